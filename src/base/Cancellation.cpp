@@ -1,0 +1,33 @@
+#include "base/Cancellation.h"
+
+#include <algorithm>
+
+namespace quorvane {
+
+void CancellationState::Registration::reset() {
+    if (auto state = state_.lock()) {
+        std::erase_if(state->callbacks_, [this](const auto& entry) { return entry.first == id_; });
+    }
+    state_.reset();
+}
+
+void CancellationState::cancel() {
+    if (cancelled_.exchange(true)) {
+        return;
+    }
+    auto callbacks = std::move(callbacks_);
+    callbacks_.clear();
+    for (auto& [id, callback] : callbacks) {
+        callback();
+    }
+}
+
+CancellationState::Registration CancellationState::onCancel(std::function<void()> callback) {
+    const auto id = nextId_++;
+    if (!cancelled_) {
+        callbacks_.emplace_back(id, std::move(callback));
+    }
+    return Registration(weak_from_this(), id);
+}
+
+}  // namespace quorvane

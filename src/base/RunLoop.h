@@ -1,0 +1,83 @@
+#pragma once
+
+// The main thread's loop: posted work, timers, and the idle wait on the clock.
+//
+// post() may be called from any thread; everything else belongs to the loop thread (the thread
+// that created the loop). Posted work runs in the order it was posted and before any due timer;
+// timers run in the order of their deadlines, and those with the same deadline in the order they
+// were set. An exception that escapes posted work leaves the loop consistent and propagates out of
+// the run call, since no task or callback may let one escape.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+#include "base/Clock.h"
+#include "base/ThreadChecker.h"
+
+namespace quorvane {
+
+class RunLoop {
+public:
+    using TimerId = std::uint64_t;
+
+    explicit RunLoop(Clock& clock);
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
+    ~RunLoop();
+
+    Clock& clock() const { return clock_; }
+    TimePoint now() const { return clock_.now(); }
+
+    void post(std::function<void()> work);
+    TimerId postDelayed(Duration delay, std::function<void()> work);
+    // Cancelling a timer that already ran or was cancelled does nothing.
+    void cancelTimer(TimerId id);
+
+    // Runs until quit(); on a virtual clock also returns when nothing is left that could ever
+    // happen.
+    void run();
+    void quit();
+
+    // Runs ready work and due timers, and waits for off-thread work, until nothing is ready and
+    // every off-thread job is finished or blocked on the clock. Never moves virtual time.
+    void runUntilIdle();
+
+    // Runs (moving virtual time as needed) until `done` holds; answers false when nothing is
+    // left that could ever make it hold.
+    bool runUntil(const std::function<bool()>& done);
+
+    std::size_t pendingTimerCount() const;
+    std::optional<TimePoint> nextTimerTime() const;
+    std::size_t pendingWorkCount() const;
+
+    bool isLoopThread() const { return thread_.isCurrent(); }
+    const ThreadChecker& threadChecker() const { return thread_; }
+
+private:
+    struct TimerKey {
+        TimePoint deadline;
+        std::uint64_t sequence;
+        friend auto operator<=>(const TimerKey&, const TimerKey&) = default;
+    };
+
+    // Runs one piece of ready work or one due timer; answers whether anything ran.
+    bool runOne();
+    bool hasPostedWork() const;
+
+    Clock& clock_;
+    ThreadChecker thread_;
+    mutable std::mutex postedMutex_;
+    std::deque<std::function<void()>> posted_;
+    std::map<TimerKey, std::function<void()>> timers_;
+    std::unordered_map<TimerId, TimerKey> timerKeys_;
+    std::uint64_t nextSequence_ = 0;
+    std::atomic<bool> quitRequested_ = false;
+};
+
+}  // namespace quorvane

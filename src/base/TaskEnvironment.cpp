@@ -1,0 +1,77 @@
+#include "base/TaskEnvironment.h"
+
+#include <algorithm>
+
+namespace quorvane {
+
+TaskEnvironment::TaskEnvironment() : loop_(clock_) {}
+
+TaskEnvironment::~TaskEnvironment() {
+    workerPool_.reset();
+    backgroundQueue_.reset();
+}
+
+SerialQueue& TaskEnvironment::backgroundQueue() {
+    if (!backgroundQueue_) {
+        backgroundQueue_ = std::make_unique<SerialQueue>(loop_, "background");
+    }
+    return *backgroundQueue_;
+}
+
+WorkerPool& TaskEnvironment::workerPool() {
+    if (!workerPool_) {
+        workerPool_ = std::make_unique<WorkerPool>(loop_, 8, "workers");
+    }
+    return *workerPool_;
+}
+
+void TaskEnvironment::runUntilIdle() { loop_.runUntilIdle(); }
+
+void TaskEnvironment::fastForwardBy(Duration duration) {
+    const TimePoint target = now() + duration;
+    while (true) {
+        loop_.runUntilIdle();
+        std::optional<TimePoint> next = loop_.nextTimerTime();
+        if (auto waiter = clock_.earliestWaiterDeadline()) {
+            next = next ? std::min(*next, *waiter) : *waiter;
+        }
+        if (!next || *next > target) {
+            clock_.advanceTo(target);
+            loop_.runUntilIdle();
+            return;
+        }
+        clock_.advanceTo(*next);
+    }
+}
+
+bool TaskEnvironment::runUntil(const std::function<bool()>& done, Duration limit) {
+    const TimePoint giveUp = now() + limit;
+    while (!done()) {
+        loop_.runUntilIdle();
+        if (done()) {
+            return true;
+        }
+        std::optional<TimePoint> next = loop_.nextTimerTime();
+        if (auto waiter = clock_.earliestWaiterDeadline()) {
+            next = next ? std::min(*next, *waiter) : *waiter;
+        }
+        if (!next || *next > giveUp) {
+            return false;
+        }
+        clock_.advanceTo(*next);
+    }
+    return true;
+}
+
+std::size_t TaskEnvironment::pendingTaskCount() const {
+    return loop_.pendingTimerCount() + loop_.pendingWorkCount();
+}
+
+std::optional<Duration> TaskEnvironment::nextTaskDelay() const {
+    if (auto next = loop_.nextTimerTime()) {
+        return *next - now();
+    }
+    return std::nullopt;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,71 @@
+#include "base/WorkerPool.h"
+
+namespace quorvane {
+
+WorkerPool::WorkerPool(RunLoop& loop, std::size_t threadCount, std::string name)
+    : loop_(loop), name_(std::move(name)) {
+    threads_.reserve(threadCount);
+    for (std::size_t i = 0; i < threadCount; ++i) {
+        threads_.emplace_back([this] { workerLoop(); });
+    }
+}
+
+WorkerPool::~WorkerPool() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        // Dropped jobs stop counting as outstanding work.
+        const std::size_t running = outstanding_ - jobs_.size();
+        const std::size_t countedBefore = std::min(outstanding_, threads_.size());
+        const std::size_t countedAfter = std::min(running, threads_.size());
+        for (std::size_t i = countedAfter; i < countedBefore; ++i) {
+            clock().workFinished();
+        }
+        outstanding_ = running;
+        jobs_.clear();
+    }
+    jobsChanged_.notify_all();
+    for (auto& thread : threads_) {
+        thread.join();
+    }
+}
+
+void WorkerPool::submit(std::function<void()> job) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) {
+            return;
+        }
+        jobs_.push_back(std::move(job));
+        ++outstanding_;
+        // A job counts while a thread is there to run it; beyond that it waits its turn.
+        if (outstanding_ <= threads_.size()) {
+            clock().workStarted();
+        }
+    }
+    jobsChanged_.notify_one();
+}
+
+void WorkerPool::workerLoop() {
+    while (true) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(mutex_);
+            jobsChanged_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) {
+                return;
+            }
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        job();
+        job = nullptr;  // Captures die before the work stops counting.
+        std::lock_guard lock(mutex_);
+        // The thread's count passes on to the next queued job when there is one.
+        if (outstanding_-- <= threads_.size()) {
+            clock().workFinished();
+        }
+    }
+}
+
+}  // namespace quorvane

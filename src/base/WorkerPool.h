@@ -1,0 +1,85 @@
+#pragma once
+
+// A fixed number of background threads that run jobs in the order they were submitted.
+//
+// From a task, `co_await pool.run(fn)` runs fn on a worker and resumes the task on the loop with
+// its result (or its exception). A job whose task was cancelled, or whose awaiting side is gone,
+// before it started is skipped. Off-thread code may submit() jobs directly and wait for them
+// through the clock.
+//
+// Each running job, and each queued job that has an idle thread to go to, counts as off-thread
+// work on the loop's clock, so virtual time waits for it. Destroying the pool drops the jobs that
+// have not started and waits for the running ones.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/RunLoop.h"
+#include "base/Task.h"
+
+namespace quorvane {
+
+class WorkerPool {
+public:
+    WorkerPool(RunLoop& loop, std::size_t threadCount, std::string name);
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+    virtual ~WorkerPool();
+
+    std::size_t threadCount() const { return threads_.size(); }
+    RunLoop& loop() const { return loop_; }
+    Clock& clock() const { return loop_.clock(); }
+
+    // Any thread.
+    void submit(std::function<void()> job);
+
+    template <class F>
+    auto run(F work) -> AsyncResult<std::invoke_result_t<F&>> {
+        using R = std::invoke_result_t<F&>;
+        auto [result, completer] = makeAsyncResult<R>();
+        TaskContext* context = TaskContext::current();
+        auto cancellation = context ? context->cancellation() : nullptr;
+        submit([work = std::move(work), completer = completer, cancellation]() mutable {
+            if ((cancellation && cancellation->isCancelled()) || completer.isAbandoned()) {
+                completer.fail(std::make_exception_ptr(CancellationError{}));
+                return;
+            }
+            try {
+                if constexpr (std::is_void_v<R>) {
+                    work();
+                    completer.succeed();
+                } else {
+                    completer.succeed(work());
+                }
+            } catch (...) {
+                completer.fail(std::current_exception());
+            }
+        });
+        return std::move(result);
+    }
+
+private:
+    void workerLoop();
+
+    RunLoop& loop_;
+    std::string name_;
+    std::mutex mutex_;
+    std::condition_variable jobsChanged_;
+    std::deque<std::function<void()>> jobs_;
+    std::size_t outstanding_ = 0;  // queued plus running
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+// One background thread: jobs never overlap and run in submission order.
+class SerialQueue final : public WorkerPool {
+public:
+    SerialQueue(RunLoop& loop, std::string name) : WorkerPool(loop, 1, std::move(name)) {}
+};
+
+}  // namespace quorvane

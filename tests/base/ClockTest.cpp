@@ -1,0 +1,140 @@
+#include "base/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "base/TaskEnvironment.h"
+
+namespace quorvane {
+namespace {
+
+class VirtualTimeTest : public testing::Test {
+protected:
+    TaskEnvironment env;
+};
+
+TEST_F(VirtualTimeTest, TimeStandsStillWhileOffThreadWorkIsRunning) {
+    std::atomic<bool> release = false;
+    std::atomic<bool> timerFired = false;
+    env.loop().postDelayed(seconds(1), [&] { timerFired = true; });
+    env.backgroundQueue().submit([&] {
+        while (!release) {
+            std::this_thread::yield();
+        }
+    });
+    const auto start = env.now();
+    // The loop is idle but work is outstanding: time must not jump to the timer.
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(env.clock().now(), start);
+        EXPECT_FALSE(timerFired);
+        release = true;
+    });
+    EXPECT_TRUE(env.loop().runUntil([&] { return timerFired.load(); }));
+    releaser.join();
+    EXPECT_EQ(env.now() - start, seconds(1));
+}
+
+TEST_F(VirtualTimeTest, JumpsToTheNextTimerOnlyWhenIdle) {
+    std::vector<int> order;
+    env.loop().postDelayed(seconds(3), [&] { order.push_back(3); });
+    env.loop().postDelayed(seconds(1), [&] {
+        order.push_back(1);
+        env.loop().post([&] { order.push_back(10); });  // Posted work goes before due timers.
+    });
+    env.loop().postDelayed(seconds(1), [&] { order.push_back(2); });
+    const auto start = env.now();
+    env.runUntilIdle();
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(env.now(), start);
+    env.loop().run();
+    EXPECT_EQ(order, (std::vector<int>{1, 10, 2, 3}));
+    EXPECT_EQ(env.now() - start, seconds(3));
+}
+
+TEST_F(VirtualTimeTest, WorkersBlockedOnTheClockLetTimeAdvance) {
+    // Nine jobs that each take one second of virtual time on eight threads: the ninth can only
+    // start once one of the first eight has finished.
+    std::mutex mutex;
+    std::vector<Duration> startedAt;
+    std::atomic<int> finished = 0;
+    const auto start = env.now();
+    for (int i = 0; i < 9; ++i) {
+        env.workerPool().submit([&] {
+            {
+                std::lock_guard lock(mutex);
+                startedAt.push_back(env.clock().now() - start);
+            }
+            env.clock().sleepFor(seconds(1));
+            ++finished;
+        });
+    }
+    EXPECT_TRUE(env.loop().runUntil([&] { return finished == 9; }));
+    std::sort(startedAt.begin(), startedAt.end());
+    ASSERT_EQ(startedAt.size(), 9u);
+    EXPECT_EQ(startedAt[7], seconds(0));
+    EXPECT_EQ(startedAt[8], seconds(1));
+    env.runUntilIdle();
+    EXPECT_EQ(env.now() - start, seconds(2));
+}
+
+TEST_F(VirtualTimeTest, AWaiterIsReleasedByWhatItWaitsForBeforeItsDeadline) {
+    std::atomic<bool> flag = false;
+    std::atomic<bool> sawFlag = false;
+    std::atomic<bool> done = false;
+    const auto start = env.now();
+    TimePoint releasedAt;
+    env.workerPool().submit([&] {
+        sawFlag = env.clock().waitUntil(env.clock().now() + seconds(4), [&] { return flag.load(); });
+        releasedAt = env.clock().now();
+        done = true;
+    });
+    env.workerPool().submit([&] {
+        env.clock().sleepFor(seconds(1));
+        flag = true;
+        env.clock().notify();
+    });
+    EXPECT_TRUE(env.loop().runUntil([&] { return done.load(); }));
+    EXPECT_TRUE(sawFlag);
+    EXPECT_EQ(releasedAt - start, seconds(1));
+}
+
+TEST_F(VirtualTimeTest, ABlockedLoopThreadMovesTimeItself) {
+    const auto start = env.now();
+    env.clock().sleepFor(seconds(0.35));
+    EXPECT_EQ(env.now() - start, seconds(0.35));
+}
+
+TEST(SerialQueueTest, NeverRunsTwoJobsAtOnce) {
+    RealClock clock;
+    RunLoop loop(clock);
+    std::atomic<int> running = 0;
+    std::atomic<int> maxRunning = 0;
+    std::atomic<int> done = 0;
+    std::vector<int> order;
+    {
+        SerialQueue queue(loop, "serial");
+        for (int i = 0; i < 50; ++i) {
+            queue.submit([&, i] {
+                const int now = ++running;
+                maxRunning = std::max(maxRunning.load(), now);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                order.push_back(i);
+                --running;
+                ++done;
+            });
+        }
+        loop.runUntil([&] { return done == 50; });
+    }
+    EXPECT_EQ(maxRunning, 1);
+    ASSERT_EQ(order.size(), 50u);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+}
+
+}  // namespace
+}  // namespace quorvane
