@@ -12,10 +12,10 @@
 namespace quorvane {
 
 class CancellationState : public std::enable_shared_from_this<CancellationState> {
-public:
+  public:
     // Unregisters its callback when destroyed.
     class Registration {
-    public:
+      public:
         Registration() = default;
         Registration(std::weak_ptr<CancellationState> state, std::uint64_t id)
             : state_(std::move(state)), id_(id) {}
@@ -30,7 +30,7 @@ public:
         ~Registration() { reset(); }
         void reset();
 
-    private:
+      private:
         std::weak_ptr<CancellationState> state_;
         std::uint64_t id_ = 0;
     };
@@ -43,7 +43,7 @@ public:
     // Runs `callback` when cancelled (loop thread). Registering after cancellation does not run it.
     [[nodiscard]] Registration onCancel(std::function<void()> callback);
 
-private:
+  private:
     std::atomic<bool> cancelled_ = false;
     std::vector<std::pair<std::uint64_t, std::function<void()>>> callbacks_;
     std::uint64_t nextId_ = 1;

@@ -64,7 +64,8 @@ bool Clock::waitUntil(std::optional<TimePoint> deadline, const std::function<boo
     changed_.notify_all();
     while (!waiter.released) {
         if (mode_ == Mode::real && deadline) {
-            if (changed_.wait_until(lock, *deadline) == std::cv_status::timeout && !waiter.released) {
+            if (changed_.wait_until(lock, *deadline) == std::cv_status::timeout &&
+                !waiter.released) {
                 waiter.released = true;
                 waiter.readyWhenReleased = ready();
                 if (waiter.counted) {

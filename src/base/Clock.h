@@ -27,7 +27,7 @@
 namespace quorvane {
 
 class Clock {
-public:
+  public:
     enum class Mode { real, virtualTime };
 
     // What the run loop's idle wait ended with.
@@ -45,7 +45,9 @@ public:
     // `ready()` ends the wait). Answers whether `ready()` held. On the loop thread of a virtual
     // clock the blocked loop itself moves time on, as a busy main thread would see it pass.
     bool waitUntil(std::optional<TimePoint> deadline, const std::function<bool()>& ready);
-    void sleepUntil(TimePoint deadline) { waitUntil(deadline, [] { return false; }); }
+    void sleepUntil(TimePoint deadline) {
+        waitUntil(deadline, [] { return false; });
+    }
     void sleepFor(Duration duration) { sleepUntil(now() + duration); }
 
     // Re-evaluates what blocked threads wait for and wakes the run loop.
@@ -73,11 +75,11 @@ public:
     // The earliest deadline of a thread blocked on the clock, if any.
     std::optional<TimePoint> earliestWaiterDeadline() const;
 
-protected:
+  protected:
     // Virtual clocks only: sets the time and releases the waiters whose deadline passed.
     void advanceTo(TimePoint time);
 
-private:
+  private:
     struct Waiter {
         std::optional<TimePoint> deadline;
         const std::function<bool()>* ready;
@@ -104,12 +106,12 @@ private:
 };
 
 class RealClock final : public Clock {
-public:
+  public:
     RealClock() : Clock(Mode::real) {}
 };
 
 class VirtualClock final : public Clock {
-public:
+  public:
     VirtualClock() : Clock(Mode::virtualTime) {}
 
     // Moves time forward (never back), releasing blocked threads whose deadline passed.

@@ -12,7 +12,7 @@ namespace quorvane {
 class StringTable;
 
 class Error : public std::exception {
-public:
+  public:
     // The error's domain (for example "Quorvane.Shelf"), its code or raw value, and a short
     // diagnostic text for what().
     Error(std::string domain, std::string code);
@@ -25,7 +25,7 @@ public:
 
     const char* what() const noexcept override { return diagnostic_.c_str(); }
 
-private:
+  private:
     std::string domain_;
     std::string code_;
     std::string diagnostic_;
@@ -33,7 +33,7 @@ private:
 
 // Thrown by a cancelled task at its next suspension point or cancellation check.
 class CancellationError : public std::exception {
-public:
+  public:
     const char* what() const noexcept override { return "cancelled"; }
 };
 

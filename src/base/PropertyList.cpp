@@ -2,13 +2,13 @@
 
 #include <plist/plist.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
-#include <unistd.h>
 
 namespace quorvane {
 namespace {
@@ -269,14 +269,22 @@ void PropertyList::writeFile(const std::filesystem::path& path, Format format) c
 
 std::string describe(PropertyList::Type type) {
     switch (type) {
-        case PropertyList::Type::boolean: return "Boolean";
-        case PropertyList::Type::integer: return "integer";
-        case PropertyList::Type::real: return "real";
-        case PropertyList::Type::string: return "string";
-        case PropertyList::Type::date: return "date";
-        case PropertyList::Type::data: return "data";
-        case PropertyList::Type::array: return "array";
-        case PropertyList::Type::dictionary: return "dictionary";
+        case PropertyList::Type::boolean:
+            return "Boolean";
+        case PropertyList::Type::integer:
+            return "integer";
+        case PropertyList::Type::real:
+            return "real";
+        case PropertyList::Type::string:
+            return "string";
+        case PropertyList::Type::date:
+            return "date";
+        case PropertyList::Type::data:
+            return "data";
+        case PropertyList::Type::array:
+            return "array";
+        case PropertyList::Type::dictionary:
+            return "dictionary";
     }
     return "value";
 }

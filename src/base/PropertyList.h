@@ -20,12 +20,12 @@ namespace quorvane {
 
 // Malformed or unreadable property-list data; what() says why.
 class PropertyListError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class PropertyList {
-public:
+  public:
     enum class Format { xml, binary };
     enum class Type { boolean, integer, real, string, date, data, array, dictionary };
 
@@ -85,7 +85,7 @@ public:
     // sees the old or the new contents, never a part. Throws PropertyListError.
     void writeFile(const std::filesystem::path& path, Format format) const;
 
-private:
+  private:
     std::variant<bool, std::int64_t, double, std::string, Date, Data, Array, Dictionary> value_;
 };
 

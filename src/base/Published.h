@@ -16,7 +16,7 @@
 namespace quorvane {
 
 class Subscription {
-public:
+  public:
     Subscription() = default;
     explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
     Subscription(Subscription&& other) noexcept : cancel_(std::exchange(other.cancel_, {})) {}
@@ -34,13 +34,13 @@ public:
         }
     }
 
-private:
+  private:
     std::function<void()> cancel_;
 };
 
 template <class T>
 class Published {
-public:
+  public:
     using Observer = std::function<void(const T&)>;
 
     Published() = default;
@@ -77,7 +77,7 @@ public:
         });
     }
 
-private:
+  private:
     struct Observers {
         std::vector<std::pair<std::uint64_t, std::shared_ptr<Observer>>> entries;
         std::uint64_t nextId = 1;

@@ -2,9 +2,13 @@
 
 namespace quorvane {
 
-RunLoop::RunLoop(Clock& clock) : clock_(clock) { clock_.setLoopThread(std::this_thread::get_id()); }
+RunLoop::RunLoop(Clock& clock) : clock_(clock) {
+    clock_.setLoopThread(std::this_thread::get_id());
+}
 
-RunLoop::~RunLoop() { clock_.setLoopThread({}); }
+RunLoop::~RunLoop() {
+    clock_.setLoopThread({});
+}
 
 void RunLoop::post(std::function<void()> work) {
     {
@@ -84,8 +88,8 @@ void RunLoop::runUntilIdle() {
         if (runOne()) {
             continue;
         }
-        const auto wake =
-            clock_.waitForLoop(nextTimerTime(), [this] { return hasPostedWork(); }, false);
+        const auto wake = clock_.waitForLoop(
+            nextTimerTime(), [this] { return hasPostedWork(); }, false);
         if (wake == Clock::Wake::idle) {
             return;
         }
@@ -98,8 +102,8 @@ bool RunLoop::runUntil(const std::function<bool()>& done) {
         if (runOne()) {
             continue;
         }
-        const auto wake =
-            clock_.waitForLoop(nextTimerTime(), [this] { return hasPostedWork(); }, true);
+        const auto wake = clock_.waitForLoop(
+            nextTimerTime(), [this] { return hasPostedWork(); }, true);
         if (wake == Clock::Wake::idle) {
             return done();
         }
@@ -107,7 +111,9 @@ bool RunLoop::runUntil(const std::function<bool()>& done) {
     return true;
 }
 
-std::size_t RunLoop::pendingTimerCount() const { return timers_.size(); }
+std::size_t RunLoop::pendingTimerCount() const {
+    return timers_.size();
+}
 
 std::optional<TimePoint> RunLoop::nextTimerTime() const {
     if (timers_.empty()) {

@@ -23,7 +23,7 @@
 namespace quorvane {
 
 class RunLoop {
-public:
+  public:
     using TimerId = std::uint64_t;
 
     explicit RunLoop(Clock& clock);
@@ -59,7 +59,7 @@ public:
     bool isLoopThread() const { return thread_.isCurrent(); }
     const ThreadChecker& threadChecker() const { return thread_; }
 
-private:
+  private:
     struct TimerKey {
         TimePoint deadline;
         std::uint64_t sequence;

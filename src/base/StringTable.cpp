@@ -10,7 +10,7 @@ namespace quorvane {
 namespace {
 
 class StringsParser {
-public:
+  public:
     StringsParser(std::string_view contents, std::string_view origin)
         : contents_(contents), origin_(origin) {}
 
@@ -33,9 +33,10 @@ public:
         return entries;
     }
 
-private:
+  private:
     [[noreturn]] void fail(std::string_view problem) const {
-        const auto line = 1 + std::count(contents_.begin(), contents_.begin() + static_cast<long>(at_), '\n');
+        const auto line =
+            1 + std::count(contents_.begin(), contents_.begin() + static_cast<long>(at_), '\n');
         std::ostringstream message;
         message << origin_ << ":" << line << ": " << problem;
         throw StringTableFormatError(message.str());
@@ -106,24 +107,37 @@ private:
             }
             const char escaped = contents_[at_++];
             switch (escaped) {
-                case 'n': out.push_back('\n'); break;
-                case 't': out.push_back('\t'); break;
-                case 'r': out.push_back('\r'); break;
-                case '"': out.push_back('"'); break;
-                case '\\': out.push_back('\\'); break;
+                case 'n':
+                    out.push_back('\n');
+                    break;
+                case 't':
+                    out.push_back('\t');
+                    break;
+                case 'r':
+                    out.push_back('\r');
+                    break;
+                case '"':
+                    out.push_back('"');
+                    break;
+                case '\\':
+                    out.push_back('\\');
+                    break;
                 case 'U':
                 case 'u': {
                     char32_t scalar = 0;
                     for (int i = 0; i < 4; ++i) {
-                        if (at_ >= contents_.size() || !std::isxdigit(static_cast<unsigned char>(contents_[at_]))) {
+                        if (at_ >= contents_.size() ||
+                            !std::isxdigit(static_cast<unsigned char>(contents_[at_]))) {
                             fail("a \\U escape needs four hexadecimal digits");
                         }
-                        scalar = scalar * 16 + static_cast<char32_t>(std::stoi(std::string(1, contents_[at_++]), nullptr, 16));
+                        scalar = scalar * 16 + static_cast<char32_t>(std::stoi(
+                                                   std::string(1, contents_[at_++]), nullptr, 16));
                     }
                     appendUtf8(out, scalar);
                     break;
                 }
-                default: fail(std::string("unknown escape \\") + escaped);
+                default:
+                    fail(std::string("unknown escape \\") + escaped);
             }
         }
     }
@@ -154,7 +168,8 @@ LanguageTag parseTag(std::string_view tag) {
     }
     // Chinese without a script follows the usual region convention.
     if (result.language == "zh" && result.script.empty()) {
-        const bool traditional = result.region == "tw" || result.region == "hk" || result.region == "mo";
+        const bool traditional =
+            result.region == "tw" || result.region == "hk" || result.region == "mo";
         result.script = traditional ? "hant" : "hans";
     }
     return result;
@@ -218,7 +233,8 @@ std::string StringTable::chooseLocalization(const std::vector<std::string>& avai
             if (!serves(offeredTag, wantedTag)) {
                 continue;
             }
-            const int score = (offeredTag.script.empty() ? 0 : 2) + (offeredTag.region.empty() ? 0 : 1);
+            const int score =
+                (offeredTag.script.empty() ? 0 : 2) + (offeredTag.region.empty() ? 0 : 1);
             if (score > bestScore) {
                 best = &offered;
                 bestScore = score;
@@ -268,7 +284,8 @@ std::string formatText(std::string_view pattern, const std::vector<FormatArgumen
         // Optional position "n$".
         std::size_t index = nextArgument;
         std::size_t digitsEnd = at;
-        while (digitsEnd < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[digitsEnd]))) {
+        while (digitsEnd < pattern.size() &&
+               std::isdigit(static_cast<unsigned char>(pattern[digitsEnd]))) {
             ++digitsEnd;
         }
         bool positional = false;
@@ -280,8 +297,8 @@ std::string formatText(std::string_view pattern, const std::vector<FormatArgumen
         while (at < pattern.size() && pattern[at] == 'l') {
             ++at;
         }
-        if (at >= pattern.size() || (pattern[at] != '@' && pattern[at] != 'd' && pattern[at] != 'i' &&
-                                     pattern[at] != 'u')) {
+        if (at >= pattern.size() || (pattern[at] != '@' && pattern[at] != 'd' &&
+                                     pattern[at] != 'i' && pattern[at] != 'u')) {
             out.append(pattern.substr(start, at - start));
             continue;
         }

@@ -26,12 +26,12 @@ using FormatArgument = std::variant<std::string, std::int64_t>;
 
 // A strings file that cannot be parsed; what() names the file and the line.
 class StringTableFormatError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class StringTable {
-public:
+  public:
     // The localisation used when no preferred one is available.
     static constexpr std::string_view developmentLocalization = "en";
 
@@ -62,7 +62,7 @@ public:
     std::string format(std::string_view key, std::initializer_list<FormatArgument> arguments) const;
     const std::map<std::string, std::string, std::less<>>& entries() const { return entries_; }
 
-private:
+  private:
     std::string localization_{developmentLocalization};
     std::map<std::string, std::string, std::less<>> entries_;
 };

@@ -6,7 +6,7 @@ namespace {
 thread_local TaskContext* currentTask = nullptr;
 
 class CurrentTaskScope {
-public:
+  public:
     explicit CurrentTaskScope(TaskContext* context) : previous_(currentTask) {
         currentTask = context;
     }
@@ -14,7 +14,7 @@ public:
     CurrentTaskScope(const CurrentTaskScope&) = delete;
     CurrentTaskScope& operator=(const CurrentTaskScope&) = delete;
 
-private:
+  private:
     TaskContext* previous_;
 };
 
@@ -23,9 +23,13 @@ private:
 TaskContext::TaskContext(RunLoop& loop)
     : loop_(loop), cancellation_(std::make_shared<CancellationState>()) {}
 
-TaskContext::~TaskContext() { destroyFrames(); }
+TaskContext::~TaskContext() {
+    destroyFrames();
+}
 
-TaskContext* TaskContext::current() { return currentTask; }
+TaskContext* TaskContext::current() {
+    return currentTask;
+}
 
 void TaskContext::start(Task<void> task) {
     root_ = task.release();
@@ -112,7 +116,9 @@ void checkCancellation() {
     }
 }
 
-bool isTaskCancelled() { return currentTask && currentTask->isCancelled(); }
+bool isTaskCancelled() {
+    return currentTask && currentTask->isCancelled();
+}
 
 SleepAwaiter::~SleepAwaiter() {
     if (context_ && timer_) {

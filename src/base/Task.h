@@ -36,7 +36,7 @@ class Task;
 
 // The shared state of one started task: its loop, its cancellation and its root frame.
 class TaskContext : public std::enable_shared_from_this<TaskContext> {
-public:
+  public:
     explicit TaskContext(RunLoop& loop);
     ~TaskContext();
 
@@ -62,7 +62,7 @@ public:
     // Frees the frames of an unfinished task; every awaiter unregisters as it is destroyed.
     void destroyFrames();
 
-private:
+  private:
     RunLoop& loop_;
     std::shared_ptr<CancellationState> cancellation_;
     std::coroutine_handle<> root_;
@@ -79,7 +79,7 @@ template <class T>
 using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
 class PromiseBase {
-public:
+  public:
     std::suspend_always initial_suspend() noexcept { return {}; }
 
     struct FinalAwaiter {
@@ -103,7 +103,7 @@ public:
 
 template <class T>
 class Promise : public PromiseBase {
-public:
+  public:
     Task<T> get_return_object() noexcept;
     template <class U>
     void return_value(U&& value) {
@@ -116,13 +116,13 @@ public:
         return std::move(*value_);
     }
 
-private:
+  private:
     std::optional<T> value_;
 };
 
 template <>
 class Promise<void> : public PromiseBase {
-public:
+  public:
     Task<void> get_return_object() noexcept;
     void return_void() noexcept {}
     void result() {
@@ -136,7 +136,7 @@ public:
 
 template <class T>
 class [[nodiscard]] Task {
-public:
+  public:
     using promise_type = detail::Promise<T>;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -168,7 +168,7 @@ public:
         return Awaiter{frame_};
     }
 
-private:
+  private:
     void reset() {
         if (frame_) {
             frame_.destroy();
@@ -194,7 +194,7 @@ inline Task<void> Promise<void>::get_return_object() noexcept {
 
 // The owner's handle of a started task.
 class [[nodiscard]] TaskHandle {
-public:
+  public:
     TaskHandle() = default;
     explicit TaskHandle(std::shared_ptr<TaskContext> context) : context_(std::move(context)) {}
     TaskHandle(TaskHandle&&) noexcept = default;
@@ -208,7 +208,7 @@ public:
     // What escaped the task other than cancellation, once it finished.
     std::exception_ptr failure() const { return context_ ? context_->failure() : nullptr; }
 
-private:
+  private:
     void release();
 
     std::shared_ptr<TaskContext> context_;
@@ -224,7 +224,7 @@ bool isTaskCancelled();
 // Inside a task: `co_await sleep(d)` resumes after d on the loop's clock, or at once with
 // CancellationError when the task is cancelled meanwhile (or already was).
 class [[nodiscard]] SleepAwaiter {
-public:
+  public:
     explicit SleepAwaiter(Duration duration) : duration_(duration) {}
     SleepAwaiter(const SleepAwaiter&) = delete;
     SleepAwaiter& operator=(const SleepAwaiter&) = delete;
@@ -234,7 +234,7 @@ public:
     void await_suspend(std::coroutine_handle<> frame);
     void await_resume();
 
-private:
+  private:
     Duration duration_;
     TaskContext* context_ = nullptr;
     std::optional<RunLoop::TimerId> timer_;
@@ -242,7 +242,9 @@ private:
     bool cancelled_ = false;
 };
 
-inline SleepAwaiter sleep(Duration duration) { return SleepAwaiter(duration); }
+inline SleepAwaiter sleep(Duration duration) {
+    return SleepAwaiter(duration);
+}
 
 // A result that arrives later, possibly from another thread: the producer holds the
 // AsyncCompleter, a task awaits the AsyncResult. The first outcome delivered wins. A result made
@@ -253,7 +255,7 @@ namespace detail {
 
 template <class T>
 class Channel {
-public:
+  public:
     using Outcome = std::variant<Stored<T>, std::exception_ptr>;
 
     bool deliver(Outcome outcome) {
@@ -307,7 +309,7 @@ public:
         return std::move(*outcome_);
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::optional<Outcome> outcome_;
     std::shared_ptr<TaskContext> context_;
@@ -319,32 +321,29 @@ private:
 
 template <class T>
 class AsyncCompleter {
-public:
+  public:
     AsyncCompleter() = default;
     explicit AsyncCompleter(std::shared_ptr<detail::Channel<T>> channel)
         : channel_(std::move(channel)) {}
 
     template <class U = T>
-        requires(!std::is_void_v<U>)
-    bool succeed(U value) const {
+    requires(!std::is_void_v<U>) bool succeed(U value) const {
         return channel_->deliver(std::move(value));
     }
     template <class U = T>
-        requires std::is_void_v<U>
-    bool succeed() const {
-        return channel_->deliver(std::monostate{});
-    }
+    requires std::is_void_v<U>
+    bool succeed() const { return channel_->deliver(std::monostate{}); }
     bool fail(std::exception_ptr error) const { return channel_->deliver(std::move(error)); }
     // True when the awaiting side is gone; the producer may skip its work.
     bool isAbandoned() const { return channel_->isAbandoned(); }
 
-private:
+  private:
     std::shared_ptr<detail::Channel<T>> channel_;
 };
 
 template <class T>
 class [[nodiscard]] AsyncResult {
-public:
+  public:
     AsyncResult(std::shared_ptr<detail::Channel<T>> channel, EndsOnCancel endsOnCancel)
         : channel_(std::move(channel)), endsOnCancel_(endsOnCancel) {}
     AsyncResult(AsyncResult&&) noexcept = default;
@@ -369,12 +368,11 @@ public:
                 channel_->deliver(std::make_exception_ptr(CancellationError{}));
                 return false;
             }
-            registration_ = context->cancellation()->onCancel(
-                [channel = std::weak_ptr(channel_)] {
-                    if (auto open = channel.lock()) {
-                        open->deliver(std::make_exception_ptr(CancellationError{}));
-                    }
-                });
+            registration_ = context->cancellation()->onCancel([channel = std::weak_ptr(channel_)] {
+                if (auto open = channel.lock()) {
+                    open->deliver(std::make_exception_ptr(CancellationError{}));
+                }
+            });
         }
         return channel_->attach(context->shared_from_this(), frame);
     }
@@ -390,7 +388,7 @@ public:
         }
     }
 
-private:
+  private:
     std::shared_ptr<detail::Channel<T>> channel_;
     EndsOnCancel endsOnCancel_;
     CancellationState::Registration registration_;

@@ -25,7 +25,9 @@ WorkerPool& TaskEnvironment::workerPool() {
     return *workerPool_;
 }
 
-void TaskEnvironment::runUntilIdle() { loop_.runUntilIdle(); }
+void TaskEnvironment::runUntilIdle() {
+    loop_.runUntilIdle();
+}
 
 void TaskEnvironment::fastForwardBy(Duration duration) {
     const TimePoint target = now() + duration;

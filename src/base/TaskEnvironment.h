@@ -18,7 +18,7 @@
 namespace quorvane {
 
 class TaskEnvironment {
-public:
+  public:
     TaskEnvironment();
     ~TaskEnvironment();
 
@@ -42,7 +42,7 @@ public:
 
     TaskHandle start(Task<void> task) { return startTask(loop_, std::move(task)); }
 
-private:
+  private:
     VirtualClock clock_;
     RunLoop loop_;
     std::unique_ptr<SerialQueue> backgroundQueue_;

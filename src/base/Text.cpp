@@ -54,9 +54,20 @@ Decoded decode(std::string_view text, std::size_t at) {
 
 bool isWhitespaceOrNewline(char32_t c) {
     switch (c) {
-        case U' ': case U'\t': case U'\n': case U'\r': case U'\v': case U'\f':
-        case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F:
-        case 0x205F: case 0x3000:
+        case U' ':
+        case U'\t':
+        case U'\n':
+        case U'\r':
+        case U'\v':
+        case U'\f':
+        case 0x85:
+        case 0xA0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000:
             return true;
         default:
             return c >= 0x2000 && c <= 0x200A;
@@ -65,13 +76,23 @@ bool isWhitespaceOrNewline(char32_t c) {
 
 // Decimal digit blocks: each range holds ten consecutive digits.
 constexpr std::array<char32_t, 24> decimalDigitStarts = {
-    0x0030, 0x0660, 0x06F0, 0x07C0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0B66, 0x0BE6, 0x0C66, 0x0CE6,
-    0x0D66, 0x0E50, 0x0ED0, 0x0F20, 0x1040, 0x17E0, 0x1810, 0x1946, 0xA8D0, 0xFF10, 0x1D7CE, 0x1D7D8};
+    0x0030, 0x0660, 0x06F0, 0x07C0, 0x0966, 0x09E6, 0x0A66,  0x0AE6,
+    0x0B66, 0x0BE6, 0x0C66, 0x0CE6, 0x0D66, 0x0E50, 0x0ED0,  0x0F20,
+    0x1040, 0x17E0, 0x1810, 0x1946, 0xA8D0, 0xFF10, 0x1D7CE, 0x1D7D8};
 
 constexpr std::array<std::pair<char32_t, char32_t>, 12> otherNumeralRanges = {{
-    {0x00B2, 0x00B3}, {0x00B9, 0x00B9}, {0x00BC, 0x00BE}, {0x2070, 0x2070}, {0x2074, 0x2079},
-    {0x2080, 0x2089}, {0x2150, 0x2189}, {0x2460, 0x249B}, {0x24EA, 0x24FF}, {0x2776, 0x2793},
-    {0x3021, 0x3029}, {0x3251, 0x325F},
+    {0x00B2, 0x00B3},
+    {0x00B9, 0x00B9},
+    {0x00BC, 0x00BE},
+    {0x2070, 0x2070},
+    {0x2074, 0x2079},
+    {0x2080, 0x2089},
+    {0x2150, 0x2189},
+    {0x2460, 0x249B},
+    {0x24EA, 0x24FF},
+    {0x2776, 0x2793},
+    {0x3021, 0x3029},
+    {0x3251, 0x325F},
 }};
 
 // Ideographs that carry a numeric value (zero to ten, hundred, thousand, ten thousand, 10^8).
@@ -121,9 +142,13 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.starts_with(prefix);
+}
 
-bool endsWith(std::string_view text, std::string_view suffix) { return text.ends_with(suffix); }
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.ends_with(suffix);
+}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && lowercased(a) == lowercased(b);

@@ -10,7 +10,7 @@
 namespace quorvane {
 
 class ThreadChecker {
-public:
+  public:
     ThreadChecker() : owner_(std::this_thread::get_id()) {}
 
     bool isCurrent() const { return owner_ == std::this_thread::get_id(); }
@@ -24,7 +24,7 @@ public:
 #endif
     }
 
-private:
+  private:
     std::thread::id owner_;
 };
 

@@ -14,7 +14,9 @@ constexpr Duration seconds(double value) {
     return Duration(static_cast<Duration::rep>(value * 1e9));
 }
 
-constexpr Duration milliseconds(double value) { return seconds(value / 1000); }
+constexpr Duration milliseconds(double value) {
+    return seconds(value / 1000);
+}
 
 constexpr double toSeconds(Duration duration) {
     return static_cast<double>(duration.count()) / 1e9;

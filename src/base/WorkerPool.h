@@ -25,7 +25,7 @@
 namespace quorvane {
 
 class WorkerPool {
-public:
+  public:
     WorkerPool(RunLoop& loop, std::size_t threadCount, std::string name);
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -63,7 +63,7 @@ public:
         return std::move(result);
     }
 
-private:
+  private:
     void workerLoop();
 
     RunLoop& loop_;
@@ -78,7 +78,7 @@ private:
 
 // One background thread: jobs never overlap and run in submission order.
 class SerialQueue final : public WorkerPool {
-public:
+  public:
     SerialQueue(RunLoop& loop, std::string name) : WorkerPool(loop, 1, std::move(name)) {}
 };
 

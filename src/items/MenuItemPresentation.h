@@ -22,7 +22,7 @@ namespace quorvane {
 class StringTable;
 
 class MenuItemPresentation {
-public:
+  public:
     struct Symbol {
         std::string name;
         friend bool operator==(const Symbol&, const Symbol&) = default;
@@ -64,7 +64,7 @@ public:
     platform::Image image(std::int32_t processID, platform::Graphics& graphics,
                           platform::Workspace& workspace) const;
 
-private:
+  private:
     std::string title_;
     Icon icon_;
     std::optional<std::string> detail_;

@@ -9,7 +9,9 @@ namespace quorvane {
 NativeMenuError::NativeMenuError(Case which)
     : Error(std::string(errorDomain), std::string(quorvane::rawValue(which))), which_(which) {}
 
-std::string_view NativeMenuError::rawValue() const { return quorvane::rawValue(which_); }
+std::string_view NativeMenuError::rawValue() const {
+    return quorvane::rawValue(which_);
+}
 
 std::optional<NativeMenuError> NativeMenuError::fromRawValue(std::string_view raw) {
     if (auto which = quorvane::fromRawValue<Case>(raw)) {

@@ -13,7 +13,7 @@
 namespace quorvane {
 
 class NativeMenuError : public Error {
-public:
+  public:
     enum class Case {
         permission,          // not trusted for Accessibility
         inputPermission,     // may not post input events
@@ -44,7 +44,7 @@ public:
         return a.which_ == b.which_;
     }
 
-private:
+  private:
     Case which_;
 };
 

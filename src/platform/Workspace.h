@@ -14,12 +14,13 @@
 namespace quorvane::platform {
 
 class Workspace {
-public:
+  public:
     virtual ~Workspace() = default;
 
     // In the system's order. Thread-safe.
     virtual std::vector<RunningApplication> runningApplications() = 0;
-    virtual std::optional<RunningApplication> runningApplication(std::int32_t processIdentifier) = 0;
+    virtual std::optional<RunningApplication> runningApplication(
+        std::int32_t processIdentifier) = 0;
 
     // The location of the installed application with that bundle identifier.
     virtual std::optional<std::string> urlForApplication(std::string_view bundleIdentifier) = 0;

@@ -14,7 +14,7 @@ namespace quorvane {
 namespace {
 
 class VirtualTimeTest : public testing::Test {
-protected:
+  protected:
     TaskEnvironment env;
 };
 
@@ -90,7 +90,8 @@ TEST_F(VirtualTimeTest, AWaiterIsReleasedByWhatItWaitsForBeforeItsDeadline) {
     const auto start = env.now();
     TimePoint releasedAt;
     env.workerPool().submit([&] {
-        sawFlag = env.clock().waitUntil(env.clock().now() + seconds(4), [&] { return flag.load(); });
+        sawFlag =
+            env.clock().waitUntil(env.clock().now() + seconds(4), [&] { return flag.load(); });
         releasedAt = env.clock().now();
         done = true;
     });

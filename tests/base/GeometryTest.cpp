@@ -12,8 +12,8 @@ TEST(RectTest, ContainsExcludesMaximumEdges) {
         bool inside;
     };
     const Case cases[] = {
-        {{10, 20}, true},   {{39.999, 59.999}, true}, {{40, 30}, false},
-        {{20, 60}, false},  {{9.999, 30}, false},     {{20, 19.999}, false},
+        {{10, 20}, true},  {{39.999, 59.999}, true}, {{40, 30}, false},
+        {{20, 60}, false}, {{9.999, 30}, false},     {{20, 19.999}, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rect.contains(c.point), c.inside) << c.point;

@@ -15,7 +15,7 @@ namespace quorvane {
 namespace {
 
 class TaskTest : public testing::Test {
-protected:
+  protected:
     TaskEnvironment env;
 };
 
@@ -109,7 +109,7 @@ TEST_F(TaskTest, CancellingASleepingTaskEndsTheSleepAtOnce) {
     env.runUntilIdle();
     EXPECT_TRUE(sawCancellation);
     EXPECT_FALSE(continuedAfterSleep);
-    EXPECT_EQ(env.now(), before);          // No time had to pass.
+    EXPECT_EQ(env.now(), before);           // No time had to pass.
     EXPECT_EQ(env.pendingTaskCount(), 0u);  // The sleep's timer is gone too.
     EXPECT_TRUE(handle.isFinished());
     EXPECT_EQ(handle.failure(), nullptr);
@@ -178,13 +178,13 @@ struct FrameGuard {
 };
 
 class Owner {
-public:
+  public:
     Owner(RunLoop& loop, int& liveFrames, bool& ranAfterSleep)
         : liveFrames_(liveFrames), ranAfterSleep_(ranAfterSleep) {
         work_ = startTask(loop, run());
     }
 
-private:
+  private:
     Task<void> nested() {
         FrameGuard guard(liveFrames_);
         co_await sleep(seconds(10));

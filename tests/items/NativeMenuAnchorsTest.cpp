@@ -9,7 +9,9 @@ namespace {
 // the 24-point menu bar has y = 876.
 const std::vector<Rect> laptop = {Rect(0, 0, 1440, 900)};
 
-Rect statusWindow(double x, double width) { return Rect(x, 876, width, 24); }
+Rect statusWindow(double x, double width) {
+    return Rect(x, 876, width, 24);
+}
 
 NativeMenuAnchors standardAnchors() {
     return NativeMenuAnchors::fromWindowFrames(statusWindow(1000, 20), statusWindow(1100, 30),
@@ -27,16 +29,16 @@ TEST(NativeMenuAnchorsTest, ConvertsWindowFramesToTopLeftOrigin) {
 TEST(NativeMenuAnchorsTest, DisplayIsTheScreenHoldingTheToggle) {
     // A second display left of the primary, taller, with its top 100 points higher.
     const std::vector<Rect> screens = {Rect(0, 0, 1440, 900), Rect(-1920, 0, 1920, 1000)};
-    const auto anchors = NativeMenuAnchors::fromWindowFrames(
-        Rect(-500, 976, 20, 24), Rect(-400, 976, 30, 24), screens);
+    const auto anchors = NativeMenuAnchors::fromWindowFrames(Rect(-500, 976, 20, 24),
+                                                             Rect(-400, 976, 30, 24), screens);
     EXPECT_EQ(anchors.display, Rect(-1920, -100, 1920, 1000));
     EXPECT_EQ(anchors.toggle, Rect(-400, -100, 30, 24));
     EXPECT_TRUE(anchors.isValid());
 }
 
 TEST(NativeMenuAnchorsTest, NoScreenHoldingTheToggleMakesThemInvalid) {
-    const auto anchors = NativeMenuAnchors::fromWindowFrames(statusWindow(1000, 20),
-                                                             statusWindow(5000, 30), laptop);
+    const auto anchors =
+        NativeMenuAnchors::fromWindowFrames(statusWindow(1000, 20), statusWindow(5000, 30), laptop);
     EXPECT_EQ(anchors.display, Rect(0, 900, 0, 0));
     EXPECT_FALSE(anchors.isValid());
     const auto noScreens =
@@ -80,8 +82,7 @@ TEST(NativeMenuAnchorsTest, Sections) {
     const Case cases[] = {
         {"left of boundary", Rect(900, 0, 30, 24), NativeMenuSection::hidden},
         {"right edge 2 past boundary's left", Rect(972, 0, 30, 24), NativeMenuSection::hidden},
-        {"right edge 2.5 past boundary's left", Rect(972.5, 0, 30, 24),
-         NativeMenuSection::between},
+        {"right edge 2.5 past boundary's left", Rect(972.5, 0, 30, 24), NativeMenuSection::between},
         {"between", Rect(1040, 0, 30, 24), NativeMenuSection::between},
         {"starts at toggle's right edge minus 2", Rect(1128, 0, 30, 24),
          NativeMenuSection::visible},

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "items/NativeMenuError.h"
 #include "base/StringTable.h"
+#include "items/NativeMenuError.h"
 
 namespace quorvane {
 namespace {
