@@ -29,6 +29,15 @@ std::optional<std::string> neighbour(const std::vector<std::string>& list,
     return next == list.end() ? std::nullopt : std::optional(*next);
 }
 
+// What the editor shows: `items` with every move applied in turn, failures skipped.
+std::vector<NativeMenuItem> applied(const std::vector<EditorOrderDraft::Move>& moves,
+                                    std::vector<NativeMenuItem> items) {
+    for (const auto& move : moves) {
+        EditorOrderDraft::apply(move, items);
+    }
+    return items;
+}
+
 }  // namespace
 
 EditorOrderDraft::Destinations EditorOrderDraft::destinations() const {
@@ -63,15 +72,17 @@ void EditorOrderDraft::stage(const Move& move, const std::vector<NativeMenuItem>
         });
         if (backHome) {
             std::erase_if(moves, [&](const Move& each) { return each.id == move.id; });
+            // What is left may only restate the menu bar (moves recorded while a precise one
+            // was pending); a draft that shows the menu bar as it is holds nothing.
+            if (order(applied(moves, items)) == order(items)) {
+                moves.clear();
+            }
             return;
         }
     }
 
-    // What the editor shows: failed moves are skipped there, so they are skipped here too.
-    auto current = items;
-    for (const auto& each : moves) {
-        apply(each, current);
-    }
+    // From what the editor shows, failed moves skipped as they are there.
+    auto current = applied(moves, items);
     const auto before = order(current);
     if (!apply(move, current)) {
         return;

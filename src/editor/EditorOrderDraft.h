@@ -11,7 +11,8 @@
 // What staging promises: after every accepted drop, applying the recorded moves to the reading
 // shows exactly the arrangement that drop produced, however the moves were simplified. A drop
 // that puts an item back into the section it has on the menu bar, while no move is precise,
-// forgets that item's moves, so putting every moved item back leaves the draft empty.
+// forgets that item's moves, so putting every moved item back leaves the draft empty. A drop after
+// which the arrangement is the menu bar as it is leaves nothing pending.
 
 #include <array>
 #include <map>

@@ -116,11 +116,15 @@ void dropAndCheck(EditorOrderDraft& draft, const Move& move,
         EXPECT_EQ(std::ranges::find(now, move.id, &NativeMenuItem::id)->section, move.section);
         EXPECT_TRUE(std::ranges::none_of(draft.moves,
                                          [&](const Move& each) { return each.id == move.id; }));
-        return;
+    } else {
+        EXPECT_EQ(describe(now), describe(produced));
+        if (!applies) {
+            EXPECT_EQ(draft.moves, movesBefore) << "a refused drop changed the draft";
+        }
     }
-    EXPECT_EQ(describe(now), describe(produced));
-    if (!applies) {
-        EXPECT_EQ(draft.moves, movesBefore) << "a refused drop changed the draft";
+    // A drop that leaves the menu bar as it is leaves nothing to apply.
+    if ((backHome || draft.moves != movesBefore) && describe(now) == describe(reading)) {
+        EXPECT_EQ(draft.moves, std::vector<Move>{});
     }
 }
 
