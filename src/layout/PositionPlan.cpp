@@ -609,7 +609,9 @@ PositionTable PositionPlan::updates(const PositionTable& positions,
         NativeMenuSection target;
     };
     std::vector<Move> moves;
-    for (const auto& [identifier, target] : changes) {
+    for (const auto& change : changes) {
+        const auto& identifier = change.first;
+        const auto target = change.second;
         if (target != NativeMenuSection::hidden && target != NativeMenuSection::visible) {
             fail(NativeMenuError::Case::unverified);
         }
@@ -631,9 +633,10 @@ PositionTable PositionPlan::updates(const PositionTable& positions,
     }
 
     std::vector<double> remaining;
-    for (const auto& [key, weight] : positions) {
-        if (std::none_of(moves.begin(), moves.end(), [&](const Move& m) { return m.key == key; })) {
-            remaining.push_back(weight);
+    for (const auto& entry : positions) {
+        if (std::none_of(moves.begin(), moves.end(),
+                         [&](const Move& m) { return m.key == entry.first; })) {
+            remaining.push_back(entry.second);
         }
     }
     remaining = leftToRight(std::move(remaining), table.ascending());
