@@ -76,6 +76,15 @@ elif mode == "write":
 elif mode == "write-big":
     with open(path, "wb") as f:
         plistlib.dump({"big": 2**64 - 1}, f, fmt=plistlib.FMT_BINARY)
+elif mode == "write-nul-key":
+    with open(path, "wb") as f:
+        plistlib.dump({"a\u00e9\x00b": 1}, f, fmt=plistlib.FMT_BINARY)
+elif mode == "write-nul-text":
+    with open(path, "wb") as f:
+        plistlib.dump({"a": "x\x00y"}, f, fmt=plistlib.FMT_BINARY)
+elif mode == "write-far-date":
+    with open(path, "wb") as f:
+        plistlib.dump({"when": datetime.datetime(2150, 1, 1)}, f, fmt=plistlib.FMT_BINARY)
 )PY";
 
 std::string hex(const void* bytes, std::size_t size) {
@@ -238,13 +247,15 @@ TEST_F(PropertyListInteropTest, PlistutilConvertsOurFilesFaithfully) {
     }
 }
 
-// An unsigned integer beyond the signed 64-bit range cannot be carried through; it is refused
-// rather than read as a different number.
-TEST_F(PropertyListInteropTest, IntegerBeyondSigned64BitsIsRefused) {
-    const auto file = folder_ / "big.bin";
-    const auto written = test::runChild({"python3", script_.string(), "write-big", file.string()});
-    ASSERT_EQ(written.exitStatus, 0) << written.output;
-    EXPECT_THROW(PropertyList::readFile(file), PropertyListError);
+// What cannot be carried through libplist is refused rather than read as something else (or,
+// for a key with a NUL character, rather than ending the process in libplist's assertion).
+TEST_F(PropertyListInteropTest, ValuesLibplistCannotCarryAreRefused) {
+    for (const auto* mode : {"write-big", "write-nul-key", "write-nul-text", "write-far-date"}) {
+        const auto file = folder_ / (std::string(mode) + ".bin");
+        const auto written = test::runChild({"python3", script_.string(), mode, file.string()});
+        ASSERT_EQ(written.exitStatus, 0) << written.output;
+        EXPECT_THROW(PropertyList::readFile(file), PropertyListError) << mode;
+    }
 }
 
 }  // namespace
