@@ -7,8 +7,11 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace quorvane {
 namespace {
@@ -17,6 +20,20 @@ struct PlistDeleter {
     void operator()(plist_t node) const { plist_free(node); }
 };
 using PlistNode = std::unique_ptr<void, PlistDeleter>;
+
+bool isNegativeInteger(plist_t node) {
+    PlistNode copy(plist_copy(node));
+    char* xml = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(copy.get(), &xml, &length);
+    if (!xml) {
+        return false;
+    }
+    const std::string_view text(xml, length);
+    const bool negative = text.find("<integer>-") != std::string_view::npos;
+    plist_to_xml_free(xml);
+    return negative;
+}
 
 // libplist nests without limit; a hostile file must not exhaust the stack.
 constexpr int maximumDepth = 512;
@@ -34,7 +51,13 @@ PropertyList fromNode(plist_t node, int depth) {
         case PLIST_UINT: {
             std::uint64_t value = 0;
             plist_get_uint_val(node, &value);
-            // Signed 64-bit, as the platform's own files hold them.
+            // Signed 64-bit, as the platform's own files hold them. libplist keeps only the bits,
+            // so a value with the top bit set is either negative or an unsigned one beyond the
+            // signed range; its own XML form tells them apart.
+            if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) &&
+                !isNegativeInteger(node)) {
+                throw PropertyListError("property list holds an integer beyond 64 signed bits");
+            }
             return PropertyList(static_cast<std::int64_t>(value));
         }
         case PLIST_REAL: {
@@ -42,18 +65,27 @@ PropertyList fromNode(plist_t node, int depth) {
             plist_get_real_val(node, &value);
             return PropertyList(value);
         }
-        case PLIST_STRING:
-        case PLIST_KEY: {
-            char* value = nullptr;
-            plist_get_string_val(node, &value);
-            std::string text = value ? value : "";
-            std::free(value);
+        case PLIST_STRING: {
+            // By pointer and length: libplist asserts on a text with a NUL inside otherwise.
+            std::uint64_t length = 0;
+            const char* value = plist_get_string_ptr(node, &length);
+            std::string text = value ? std::string(value, length) : std::string();
+            if (text.find('\0') != std::string::npos) {
+                throw PropertyListError("property list holds a text with a NUL character");
+            }
             return PropertyList(std::move(text));
         }
+        case PLIST_KEY:
+            throw PropertyListError("property list holds a dictionary key where a value belongs");
         case PLIST_DATE: {
             std::int32_t sec = 0;
             std::int32_t usec = 0;
             plist_get_date_val(node, &sec, &usec);
+            // libplist hands dates out as 32-bit seconds; one out of that range comes back as the
+            // smallest value rather than as the date.
+            if (sec == std::numeric_limits<std::int32_t>::min()) {
+                throw PropertyListError("property list holds a date out of range");
+            }
             return PropertyList(PropertyList::Date{sec + usec / 1e6});
         }
         case PLIST_DATA: {
@@ -77,6 +109,7 @@ PropertyList fromNode(plist_t node, int depth) {
             PropertyList::Dictionary dictionary;
             plist_dict_iter iterator = nullptr;
             plist_dict_new_iter(node, &iterator);
+            const std::unique_ptr<void, decltype(&std::free)> iteratorOwner(iterator, &std::free);
             while (true) {
                 char* key = nullptr;
                 plist_t value = nullptr;
@@ -89,7 +122,6 @@ PropertyList fromNode(plist_t node, int depth) {
                 std::free(key);
                 dictionary.insert_or_assign(std::move(name), fromNode(value, depth + 1));
             }
-            std::free(iterator);
             return PropertyList(std::move(dictionary));
         }
         case PLIST_UID:
@@ -108,10 +140,17 @@ plist_t toNode(const PropertyList& value) {
         case PropertyList::Type::real:
             return plist_new_real(value.real());
         case PropertyList::Type::string:
+            if (value.string().find('\0') != std::string::npos) {
+                throw PropertyListError("a text with a NUL character cannot be written");
+            }
             return plist_new_string(value.string().c_str());
         case PropertyList::Type::date: {
             const double seconds = value.date().secondsSinceReferenceDate;
             const double whole = std::floor(seconds);
+            if (!(whole > std::numeric_limits<std::int32_t>::min() &&
+                  whole <= std::numeric_limits<std::int32_t>::max())) {
+                throw PropertyListError("date out of the range a property list can hold");
+            }
             return plist_new_date(static_cast<std::int32_t>(whole),
                                   static_cast<std::int32_t>(std::lround((seconds - whole) * 1e6)));
         }
@@ -120,21 +159,91 @@ plist_t toNode(const PropertyList& value) {
             return plist_new_data(reinterpret_cast<const char*>(data.data()), data.size());
         }
         case PropertyList::Type::array: {
-            plist_t array = plist_new_array();
+            PlistNode array(plist_new_array());
             for (const auto& item : value.array()) {
-                plist_array_append_item(array, toNode(item));
+                plist_array_append_item(array.get(), toNode(item));
             }
-            return array;
+            return array.release();
         }
         case PropertyList::Type::dictionary: {
-            plist_t dictionary = plist_new_dict();
+            PlistNode dictionary(plist_new_dict());
             for (const auto& [key, item] : value.dictionary()) {
-                plist_dict_set_item(dictionary, key.c_str(), toNode(item));
+                if (key.find('\0') != std::string::npos) {
+                    throw PropertyListError("a key with a NUL character cannot be written");
+                }
+                plist_dict_set_item(dictionary.get(), key.c_str(), toNode(item));
             }
-            return dictionary;
+            return dictionary.release();
         }
     }
     return nullptr;
+}
+
+// libplist asserts (and so ends the process) on a key whose text holds a NUL character, and cuts
+// other texts short at one. So the binary object table is scanned first, and a file with such a
+// text is refused. Anything out of bounds here is left for libplist to reject.
+bool binaryHoldsNulText(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t headerSize = 8;
+    constexpr std::size_t trailerSize = 32;
+    if (bytes.size() < headerSize + trailerSize) {
+        return false;
+    }
+    const auto readUnsigned = [&](std::size_t at,
+                                  std::size_t width) -> std::optional<std::uint64_t> {
+        if (width == 0 || width > 8 || at > bytes.size() || bytes.size() - at < width) {
+            return std::nullopt;
+        }
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < width; ++i) {
+            value = (value << 8) | bytes[at + i];
+        }
+        return value;
+    };
+    const std::size_t trailer = bytes.size() - trailerSize;
+    const std::size_t offsetSize = bytes[trailer + 6];
+    const auto objectCount = readUnsigned(trailer + 8, 8);
+    const auto tableOffset = readUnsigned(trailer + 24, 8);
+    if (!objectCount || !tableOffset || offsetSize == 0 || offsetSize > 8 ||
+        *tableOffset >= trailer || *objectCount > (trailer - *tableOffset) / offsetSize) {
+        return false;
+    }
+    for (std::uint64_t index = 0; index < *objectCount; ++index) {
+        const auto offset =
+            readUnsigned(static_cast<std::size_t>(*tableOffset + index * offsetSize), offsetSize);
+        if (!offset || *offset >= trailer) {
+            continue;
+        }
+        std::size_t at = static_cast<std::size_t>(*offset);
+        const std::uint8_t marker = bytes[at++];
+        const unsigned kind = marker >> 4;
+        if (kind != 0x5 && kind != 0x6) {
+            continue;
+        }
+        std::uint64_t count = marker & 0x0F;
+        if (count == 0x0F) {
+            if (at >= trailer || (bytes[at] >> 4) != 0x1) {
+                continue;
+            }
+            const std::size_t width = std::size_t{1} << (bytes[at] & 0x0F);
+            const auto extended = readUnsigned(at + 1, width);
+            if (!extended) {
+                continue;
+            }
+            count = *extended;
+            at += 1 + width;
+        }
+        const std::uint64_t unit = kind == 0x5 ? 1 : 2;
+        if (at > trailer || count > (trailer - at) / unit) {
+            continue;
+        }
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::size_t position = at + static_cast<std::size_t>(i * unit);
+            if (bytes[position] == 0 && (unit == 1 || bytes[position + 1] == 0)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool looksLikeXml(std::span<const std::uint8_t> bytes) {
@@ -188,6 +297,9 @@ PropertyList PropertyList::parse(std::span<const std::uint8_t> bytes, Format* de
     Format format;
     if (plist_is_binary(text, length)) {
         format = Format::binary;
+        if (binaryHoldsNulText(bytes)) {
+            throw PropertyListError("binary property list holds a text with a NUL character");
+        }
         plist_from_bin(text, length, &root);
     } else if (looksLikeXml(bytes)) {
         format = Format::xml;

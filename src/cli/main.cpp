@@ -1,5 +1,8 @@
 #include <iostream>
 #include <string_view>
+#include <vector>
+
+#include "cli/PositionsCommand.h"
 
 namespace {
 
@@ -10,6 +13,9 @@ constexpr std::string_view usage =
     "lists them in a small shelf under its own icon, and lets you sort extras into visible and\n"
     "hidden sections. On this machine it runs on a simulated desktop.\n"
     "\n"
+    "Commands:\n"
+    "  positions [--file PATH]   print the menu bar position table left to right\n"
+    "\n"
     "Options:\n"
     "  --help       show this text\n"
     "  --version    show the version\n";
@@ -17,6 +23,10 @@ constexpr std::string_view usage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "positions") {
+        const std::vector<std::string_view> arguments(argv + 2, argv + argc);
+        return quorvane::cli::runPositionsCommand(arguments, std::cout, std::cerr);
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--help" || argument == "-h") {
