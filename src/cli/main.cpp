@@ -1,5 +1,9 @@
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string_view>
+
+#include "cli/PrintMenuBarCommand.h"
 
 namespace {
 
@@ -11,12 +15,16 @@ constexpr std::string_view usage =
     "hidden sections. On this machine it runs on a simulated desktop.\n"
     "\n"
     "Options:\n"
-    "  --help       show this text\n"
-    "  --version    show the version\n";
+    "  --help                show this text\n"
+    "  --version             show the version\n"
+    "  --scenario FILE       the simulated desktop to run on (JSON; see the README)\n"
+    "  --print-menubar       print the desktop's menu bars as text and stop\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::optional<std::filesystem::path> scenario;
+    bool printMenuBar = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--help" || argument == "-h") {
@@ -27,8 +35,26 @@ int main(int argc, char** argv) {
             std::cout << "quorvane " << QUORVANE_VERSION << "\n";
             return 0;
         }
+        if (argument == "--scenario") {
+            if (i + 1 >= argc) {
+                std::cerr << "quorvane: --scenario needs a file\n";
+                return 64;
+            }
+            scenario = argv[++i];
+            continue;
+        }
+        if (argument == "--print-menubar") {
+            printMenuBar = true;
+            continue;
+        }
         std::cerr << "quorvane: unknown option " << argument << "\n" << usage;
         return 64;
+    }
+    if (printMenuBar) {
+        return quorvane::cli::printMenuBar(
+            scenario.value_or(std::filesystem::path(QUORVANE_RESOURCE_DIR) /
+                              "scenarios/laptop.json"),
+            std::cout, std::cerr);
     }
     std::cout << usage;
     return 0;

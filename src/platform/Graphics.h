@@ -10,7 +10,7 @@
 namespace quorvane::platform {
 
 class Graphics {
-public:
+  public:
     virtual ~Graphics() = default;
 
     // The system symbol image of that name, if the platform has one.

@@ -34,7 +34,7 @@ struct Font {
 
 // Where a drawing handler draws; the platform supplies it when the image is drawn.
 class DrawingContext {
-public:
+  public:
     virtual ~DrawingContext() = default;
     virtual void setStrokeColor(Color color) = 0;
     virtual void strokeRoundedRect(const Rect& rect, double radiusX, double radiusY,
@@ -44,7 +44,7 @@ public:
 };
 
 class Image {
-public:
+  public:
     enum class Kind { symbol, fileIcon, applicationIcon, drawing };
     // Draws into the given rectangle; answers whether drawing succeeded.
     using DrawingHandler = std::function<bool(DrawingContext&, const Rect&)>;
@@ -72,7 +72,7 @@ public:
         return handler_ && (*handler_)(context, Rect({0, 0}, size_));
     }
 
-private:
+  private:
     Image(Kind kind, std::string name, Size size)
         : kind_(kind), name_(std::move(name)), size_(size) {}
 

@@ -9,8 +9,9 @@ namespace quorvane::sim {
 
 // The system's menu bar position table (a property list the menu bar reads its order from).
 inline std::filesystem::path menuBarPositionFile(const std::filesystem::path& home) {
-    return home / "Library/Group Containers/com.apple.MenuBar/Library/Preferences/"
-                  "com.apple.MenuBar.plist";
+    return home /
+           "Library/Group Containers/com.apple.MenuBar/Library/Preferences/"
+           "com.apple.MenuBar.plist";
 }
 
 // The application's user defaults, persisted as a property list.
