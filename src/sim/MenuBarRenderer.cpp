@@ -13,7 +13,14 @@ std::string number(double value) {
 }
 
 std::string itemText(const PlacedItem& item) {
-    return item.own ? "{" + item.label + "}" : "[" + item.label + "]";
+    // One line per display: line breaks in titles become spaces.
+    std::string label = item.label;
+    for (char& c : label) {
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
+    return item.own ? "{" + label + "}" : "[" + label + "]";
 }
 
 }  // namespace
