@@ -318,20 +318,7 @@ std::int32_t World::launch(const ScenarioApplication& application) {
     if (application.frontmost) {
         activateLocked(pid);
     }
-    if (usesPositionTable()) {
-        setNeedsLayoutLocked();
-    } else {
-        // New extras appear at the left end of the kept order.
-        std::vector<std::string> fresh;
-        for (const auto& [id, item] : statusItems_) {
-            if (item.pid == pid &&
-                std::find(keptOrder_.begin(), keptOrder_.end(), item.key()) == keptOrder_.end() &&
-                std::find(fresh.begin(), fresh.end(), item.key()) == fresh.end()) {
-                fresh.push_back(item.key());
-            }
-        }
-        keptOrder_.insert(keptOrder_.begin(), fresh.begin(), fresh.end());
-    }
+    // Its extras join the bar at the left end when it is laid out next.
     return pid;
 }
 
@@ -607,13 +594,7 @@ std::uint64_t World::addExtra(std::int32_t pid, const ScenarioExtra& extra) {
     for (const auto& [id, item] : statusItems_) {
         index += item.pid == pid ? 1 : 0;
     }
-    const std::uint64_t id = addExtraLocked(*application, extra, index);
-    const std::string key = statusItems_[id].key();
-    if (!usesPositionTable() &&
-        std::find(keptOrder_.begin(), keptOrder_.end(), key) == keptOrder_.end()) {
-        keptOrder_.insert(keptOrder_.begin(), key);
-    }
-    return id;
+    return addExtraLocked(*application, extra, index);
 }
 
 std::uint64_t World::addExtraLocked(Application& application, const ScenarioExtra& extra,

@@ -267,3 +267,33 @@ TEST_F(MenuBarLayoutTest, SameScenarioAndActionsGiveTheSameWorld) {
 
 }  // namespace
 }  // namespace quorvane::sim::test
+
+namespace quorvane::sim::test {
+namespace {
+
+class LaunchedExtrasTest : public DesktopTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(LaunchedExtrasTest, ExtrasOfALaunchedApplicationJoinAtTheLeftEnd) {
+    start(threeExtras(GetParam()));
+    ScenarioApplication late;
+    late.name = "Late";
+    for (std::string name : {"X", "Y"}) {
+        ScenarioExtra extra;
+        extra.identifier = name;
+        extra.title = name;
+        late.extras.push_back(extra);
+    }
+    world().launch(late);
+    env.runUntilIdle();
+    EXPECT_EQ(shownLabels(), (std::vector<std::string>{"Y", "X", "A", "B", "C"}))
+        << "each new item left of the one before";
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, LaunchedExtrasTest, ::testing::Values("15.3.0", "27.0.0"),
+                         [](const ::testing::TestParamInfo<std::string>& tested) {
+                             return tested.param == "15.3.0" ? std::string("keptOrder")
+                                                             : std::string("positionTable");
+                         });
+
+}  // namespace
+}  // namespace quorvane::sim::test
