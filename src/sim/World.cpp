@@ -75,8 +75,17 @@ World::World(RunLoop& loop, const Scenario& scenario, Options options)
     postAccess_ = scenario.postEventAccess;
     grantOnRequest_ = scenario.grantPostEventAccessOnRequest;
 
-    std::int32_t frontmost = 0;
+    // Identifiers the scenario gives are kept free; one that is this process's own is not used.
     for (const ScenarioApplication& application : scenario.applications) {
+        if (application.processIdentifier) {
+            reservedPids_.insert(*application.processIdentifier);
+        }
+    }
+    std::int32_t frontmost = 0;
+    for (ScenarioApplication application : scenario.applications) {
+        if (application.processIdentifier == options_.processIdentifier) {
+            application.processIdentifier.reset();
+        }
         const std::int32_t pid = launchLocked(application, false);
         if (application.frontmost && frontmost == 0) {
             frontmost = pid;
@@ -327,7 +336,8 @@ std::int32_t World::launchLocked(const ScenarioApplication& spec, bool isThis) {
     if (spec.processIdentifier) {
         application.pid = *spec.processIdentifier;
     } else {
-        while (applicationLocked(nextPid_) || nextPid_ == options_.processIdentifier ||
+        while (applicationLocked(nextPid_) || reservedPids_.contains(nextPid_) ||
+               nextPid_ == options_.processIdentifier ||
                nextPid_ == windowServerProcessIdentifier) {
             ++nextPid_;
         }

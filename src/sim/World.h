@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -381,6 +382,7 @@ class World {
     std::uint64_t nextSequence_ = 0;
     std::uint32_t nextWindowNumber_ = 1;
     std::int32_t nextPid_ = 301;
+    std::set<std::int32_t> reservedPids_;
 
     std::vector<ScenarioScreen> screens_;
     int menuBarScreen_ = 0;

@@ -136,3 +136,26 @@ TEST_F(WorkspaceTest, OpenedAddressesAreKept) {
 
 }  // namespace
 }  // namespace quorvane::sim::test
+
+namespace quorvane::sim::test {
+namespace {
+
+class ProcessIdentifierTest : public DesktopTest {};
+
+TEST_F(ProcessIdentifierTest, GivenIdentifiersAreKeptFreeAndThisProcessKeepsItsOwn) {
+    start(R"({ "screens": [ { "frame": [0, 0, 100, 100] } ],
+               "applications": [ { "name": "First" }, { "name": "Second", "pid": 301 },
+                                 { "name": "Clash", "pid": 4242 } ] })");
+    std::map<std::string, std::int32_t> pids;
+    for (const auto& application : desktop().workspace().runningApplications()) {
+        pids[application.localizedName.value_or("")] = application.processIdentifier;
+    }
+    EXPECT_EQ(pids.at("Second"), 301);
+    EXPECT_NE(pids.at("First"), 301);
+    EXPECT_NE(pids.at("Clash"), ownPid);
+    EXPECT_EQ(pids.at("Quorvane"), ownPid);
+    EXPECT_EQ(pids.size(), 4u);
+}
+
+}  // namespace
+}  // namespace quorvane::sim::test
