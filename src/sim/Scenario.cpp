@@ -193,16 +193,16 @@ ScenarioExtra extra(const Json& value, const std::string& where) {
     if (const Json* popup = member(value, "popup")) {
         const std::string at = where + ".popup";
         checkKeys(*popup, at, {"width", "height", "closeAfter"});
-        ScenarioPopup spec;
-        optionalField(*popup, "width", at, spec.width, number);
-        optionalField(*popup, "height", at, spec.height, number);
+        ScenarioPopup described;
+        optionalField(*popup, "width", at, described.width, number);
+        optionalField(*popup, "height", at, described.height, number);
         if (const Json* after = member(*popup, "closeAfter")) {
-            spec.closeAfter = number(*after, at + ".closeAfter");
+            described.closeAfter = number(*after, at + ".closeAfter");
         }
-        if (spec.width <= 0 || spec.height <= 0) {
+        if (described.width <= 0 || described.height <= 0) {
             fail(at, "width and height must be positive");
         }
-        result.popup = spec;
+        result.popup = described;
     }
     if (const Json* nesting = member(value, "nesting")) {
         if (!nesting->is_number_integer() || nesting->get<int>() < 0 || nesting->get<int>() > 16) {

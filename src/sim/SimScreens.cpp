@@ -14,19 +14,21 @@ std::vector<platform::Screen> SimScreens::screens() {
         return Rect(rect.minX(), height - rect.maxY(), rect.width, rect.height);
     };
     for (std::size_t i = 0; i < world_.screens_.size(); ++i) {
-        const ScenarioScreen& spec = world_.screens_[i];
+        const ScenarioScreen& described = world_.screens_[i];
         const double strip = world_.stripHeightLocked(i);
         platform::Screen screen;
         screen.displayID = static_cast<std::uint32_t>(i + 1);
-        screen.localizedName = spec.name;
-        screen.frame = flip(spec.frame);
-        screen.visibleFrame = flip(Rect(spec.frame.minX(), spec.frame.minY() + strip,
-                                        spec.frame.width, spec.frame.height - strip));
+        screen.localizedName = described.name;
+        screen.frame = flip(described.frame);
+        screen.visibleFrame = flip(Rect(described.frame.minX(), described.frame.minY() + strip,
+                                        described.frame.width, described.frame.height - strip));
         if (auto housing = world_.housingLocked(i)) {
-            screen.auxiliaryTopLeftArea = flip(Rect(spec.frame.minX(), spec.frame.minY(),
-                                                    housing->minX() - spec.frame.minX(), strip));
-            screen.auxiliaryTopRightArea = flip(Rect(housing->maxX(), spec.frame.minY(),
-                                                     spec.frame.maxX() - housing->maxX(), strip));
+            screen.auxiliaryTopLeftArea =
+                flip(Rect(described.frame.minX(), described.frame.minY(),
+                          housing->minX() - described.frame.minX(), strip));
+            screen.auxiliaryTopRightArea =
+                flip(Rect(housing->maxX(), described.frame.minY(),
+                          described.frame.maxX() - housing->maxX(), strip));
             screen.safeAreaInsets.top = strip;
         }
         result.push_back(std::move(screen));

@@ -331,10 +331,10 @@ std::int32_t World::launch(const ScenarioApplication& application) {
     return pid;
 }
 
-std::int32_t World::launchLocked(const ScenarioApplication& spec, bool isThis) {
+std::int32_t World::launchLocked(const ScenarioApplication& described, bool isThis) {
     Application application;
-    if (spec.processIdentifier) {
-        application.pid = *spec.processIdentifier;
+    if (described.processIdentifier) {
+        application.pid = *described.processIdentifier;
     } else {
         while (applicationLocked(nextPid_) || reservedPids_.contains(nextPid_) ||
                nextPid_ == options_.processIdentifier ||
@@ -344,23 +344,25 @@ std::int32_t World::launchLocked(const ScenarioApplication& spec, bool isThis) {
         application.pid = nextPid_++;
     }
     application.sequence = nextSequence_++;
-    application.bundleIdentifier = spec.bundleIdentifier;
-    application.name = spec.name;
-    const std::string displayName = spec.name.value_or(spec.bundleIdentifier.value_or("App"));
-    const bool system = spec.bundleIdentifier && spec.bundleIdentifier->starts_with("com.apple.");
+    application.bundleIdentifier = described.bundleIdentifier;
+    application.name = described.name;
+    const std::string displayName =
+        described.name.value_or(described.bundleIdentifier.value_or("App"));
+    const bool system =
+        described.bundleIdentifier && described.bundleIdentifier->starts_with("com.apple.");
     application.bundlePath =
         (system ? "/System/Library/CoreServices/" : "/Applications/") + displayName + ".app";
     application.executablePath = isThis && !options_.executablePath.empty()
                                      ? options_.executablePath
                                      : application.bundlePath + "/Contents/MacOS/" +
-                                           spec.executableName.value_or(displayName);
+                                           described.executableName.value_or(displayName);
     application.launchDate = clock().now();
-    application.hidden = spec.hidden;
-    application.refusesTermination = spec.refusesTermination;
+    application.hidden = described.hidden;
+    application.refusesTermination = described.refusesTermination;
     application.isThis = isThis;
-    application.responseDelay = spec.responseDelay;
-    application.silent = spec.silent;
-    application.menus = spec.menus;
+    application.responseDelay = described.responseDelay;
+    application.silent = described.silent;
+    application.menus = described.menus;
     if (application.menus.empty() && !isThis) {
         application.menus = {"", displayName, "File", "Edit", "View", "Window", "Help"};
     }
@@ -376,7 +378,7 @@ std::int32_t World::launchLocked(const ScenarioApplication& spec, bool isThis) {
         nodes_[id].values["AXTitle"] = i == 0 ? std::string("Apple") : application.menus[i];
         nodes_[id].menuIndex = static_cast<int>(i);
     }
-    if (!spec.extras.empty() || isThis) {
+    if (!described.extras.empty() || isThis) {
         // The extras bar answers as the application's, but is not one of its children.
         application.extrasBar = nextId_++;
         Node& bar = nodes_[application.extrasBar];
@@ -388,8 +390,8 @@ std::int32_t World::launchLocked(const ScenarioApplication& spec, bool isThis) {
     }
     applications_.push_back(std::move(application));
     Application& stored = applications_.back();
-    for (std::size_t i = 0; i < spec.extras.size(); ++i) {
-        addExtraLocked(stored, spec.extras[i], static_cast<int>(i));
+    for (std::size_t i = 0; i < described.extras.size(); ++i) {
+        addExtraLocked(stored, described.extras[i], static_cast<int>(i));
     }
     activationOrder_.insert(activationOrder_.begin(), pid);
     notifyLocked(platform::WorkspaceNotification::didLaunchApplication, applications_.back());
@@ -730,20 +732,21 @@ void World::setLengthLocked(StatusItemState& item, double length) {
 // Layout
 
 double World::stripHeightLocked(std::size_t screen) const {
-    const ScenarioScreen& spec = screens_.at(screen);
-    if (spec.menuBarHeight) {
-        return *spec.menuBarHeight;
+    const ScenarioScreen& described = screens_.at(screen);
+    if (described.menuBarHeight) {
+        return *described.menuBarHeight;
     }
-    return spec.cameraHousingWidth ? std::max(32.0, thickness_) : thickness_;
+    return described.cameraHousingWidth ? std::max(32.0, thickness_) : thickness_;
 }
 
 std::optional<Rect> World::housingLocked(std::size_t screen) const {
-    const ScenarioScreen& spec = screens_.at(screen);
-    if (!spec.cameraHousingWidth) {
+    const ScenarioScreen& described = screens_.at(screen);
+    if (!described.cameraHousingWidth) {
         return std::nullopt;
     }
-    const double width = *spec.cameraHousingWidth;
-    return Rect(spec.frame.midX() - width / 2, spec.frame.minY(), width, stripHeightLocked(screen));
+    const double width = *described.cameraHousingWidth;
+    return Rect(described.frame.midX() - width / 2, described.frame.minY(), width,
+                stripHeightLocked(screen));
 }
 
 double World::menusWidthLocked(const Application& application) const {
