@@ -57,6 +57,10 @@ TEST_P(SampleScenarioTest, SamplesBuildADesktopWhoseExtrasAllFitUnfolded) {
         std::filesystem::path(QUORVANE_RESOURCE_DIR) / "scenarios" / (GetParam() + ".json");
     const Scenario scenario = Scenario::load(path);
     desktop_ = std::make_unique<Desktop>(env.loop(), scenario);
+    // Room is left for this application's toggle, a spacer and its boundary.
+    auto toggle = desktop().statusBar().statusItem(platform::squareStatusItemLength);
+    auto spacer = desktop().statusBar().statusItem(0);
+    auto boundary = desktop().statusBar().statusItem(1);
     env.runUntilIdle();
     const auto items = world().statusItems();
     EXPECT_FALSE(items.empty());
