@@ -1,0 +1,32 @@
+#include "cli/PrintMenuBarCommand.h"
+
+#include "base/Clock.h"
+#include "base/PropertyList.h"
+#include "base/RunLoop.h"
+#include "sim/Desktop.h"
+#include "sim/Scenario.h"
+
+namespace quorvane::cli {
+
+int printMenuBar(const std::filesystem::path& path, std::ostream& out, std::ostream& errors) {
+    sim::Scenario scenario;
+    try {
+        scenario = sim::Scenario::load(path);
+    } catch (const sim::ScenarioError& error) {
+        errors << "quorvane: " << error.what() << "\n";
+        return 65;
+    }
+    try {
+        VirtualClock clock;
+        RunLoop loop(clock);
+        sim::Desktop desktop(loop, scenario);
+        loop.runUntilIdle();
+        out << desktop.renderMenuBars();
+    } catch (const std::exception& error) {
+        errors << "quorvane: cannot build the desktop: " << error.what() << "\n";
+        return 70;
+    }
+    return 0;
+}
+
+}  // namespace quorvane::cli

@@ -1,0 +1,26 @@
+#pragma once
+
+// Every operating-system service the application may use, handed to it as one bundle. The
+// services outlive the application objects that hold this.
+
+#include "platform/Accessibility.h"
+#include "platform/Graphics.h"
+#include "platform/InputEvents.h"
+#include "platform/Screens.h"
+#include "platform/StatusBar.h"
+#include "platform/SystemInfo.h"
+#include "platform/Workspace.h"
+
+namespace quorvane::platform {
+
+struct Platform {
+    Accessibility& accessibility;
+    InputEvents& inputEvents;
+    Workspace& workspace;
+    Screens& screens;
+    StatusBar& statusBar;
+    SystemInfo& systemInfo;
+    Graphics& graphics;
+};
+
+}  // namespace quorvane::platform
