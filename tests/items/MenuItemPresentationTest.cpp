@@ -164,6 +164,22 @@ class FakeWorkspace : public platform::Workspace {
     platform::Image iconForFile(std::string_view path) override {
         return platform::Image::fileIcon(std::string(path));
     }
+
+    // Presentation asks nothing else of the workspace.
+    std::optional<platform::RunningApplication> frontmostApplication() override {
+        return std::nullopt;
+    }
+    bool activate(std::int32_t) override { return false; }
+    bool hide(std::int32_t) override { return false; }
+    bool unhide(std::int32_t) override { return false; }
+    bool terminate(std::int32_t) override { return false; }
+    bool forceTerminate(std::int32_t) override { return false; }
+    Subscription observe(platform::WorkspaceNotification, Observer) override { return {}; }
+    std::optional<std::string> processPath(std::int32_t) override { return std::nullopt; }
+    std::optional<std::vector<platform::WindowInfo>> windowList(std::uint32_t) override {
+        return std::nullopt;
+    }
+    bool openURL(std::string_view) override { return false; }
 };
 
 // Records what a drawing handler does.
