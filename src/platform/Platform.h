@@ -4,11 +4,16 @@
 // services outlive the application objects that hold this.
 
 #include "platform/Accessibility.h"
+#include "platform/Bookmarks.h"
+#include "platform/FileAccess.h"
 #include "platform/Graphics.h"
 #include "platform/InputEvents.h"
+#include "platform/OpenPanel.h"
+#include "platform/Preferences.h"
 #include "platform/Screens.h"
 #include "platform/StatusBar.h"
 #include "platform/SystemInfo.h"
+#include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 
 namespace quorvane::platform {
@@ -21,6 +26,11 @@ struct Platform {
     StatusBar& statusBar;
     SystemInfo& systemInfo;
     Graphics& graphics;
+    Preferences& preferences;
+    UserDefaults& userDefaults;
+    Bookmarks& bookmarks;
+    FileAccess& files;
+    OpenPanel& openPanel;
 };
 
 }  // namespace quorvane::platform

@@ -52,7 +52,13 @@ Desktop::Desktop(RunLoop& loop, const Scenario& scenario, Options options)
       workspace_(*world_),
       screens_(*world_),
       statusBar_(*world_),
-      systemInfo_(*world_) {}
+      systemInfo_(*world_),
+      files_(home_, faults_),
+      preferences_(files_),
+      userDefaults_(home_, systemInfo_.mainBundleIdentifier().value_or("com.quorvane.Quorvane"),
+                    faults_),
+      bookmarks_(files_),
+      openPanel_(files_) {}
 
 Desktop::~Desktop() {
     if (ownsHome_) {
@@ -63,7 +69,8 @@ Desktop::~Desktop() {
 
 platform::Platform Desktop::platform() {
     return platform::Platform{accessibility_, inputEvents_, workspace_, screens_,
-                              statusBar_,     systemInfo_,  graphics_};
+                              statusBar_,     systemInfo_,  graphics_,  preferences_,
+                              userDefaults_,  bookmarks_,   files_,     openPanel_};
 }
 
 std::string Desktop::renderMenuBars() {

@@ -18,11 +18,17 @@
 #include "platform/Platform.h"
 #include "sim/Scenario.h"
 #include "sim/SimAccessibility.h"
+#include "sim/SimBookmarks.h"
+#include "sim/SimFaults.h"
+#include "sim/SimFileSystem.h"
 #include "sim/SimGraphics.h"
 #include "sim/SimInputEvents.h"
+#include "sim/SimOpenPanel.h"
+#include "sim/SimPreferences.h"
 #include "sim/SimScreens.h"
 #include "sim/SimStatusBar.h"
 #include "sim/SimSystemInfo.h"
+#include "sim/SimUserDefaults.h"
 #include "sim/SimWorkspace.h"
 #include "sim/World.h"
 
@@ -52,6 +58,12 @@ class Desktop {
     SimStatusBar& statusBar() { return statusBar_; }
     SimSystemInfo& systemInfo() { return systemInfo_; }
     SimGraphics& graphics() { return graphics_; }
+    SimFaults& faults() { return faults_; }
+    SimFileSystem& files() { return files_; }
+    SimPreferences& preferences() { return preferences_; }
+    SimUserDefaults& userDefaults() { return userDefaults_; }
+    SimBookmarks& bookmarks() { return bookmarks_; }
+    SimOpenPanel& openPanel() { return openPanel_; }
     const std::filesystem::path& home() const { return home_; }
 
     // Every menu bar as text, after any pending layout.
@@ -68,6 +80,12 @@ class Desktop {
     SimStatusBar statusBar_;
     SimSystemInfo systemInfo_;
     SimGraphics graphics_;
+    SimFaults faults_;
+    SimFileSystem files_;
+    SimPreferences preferences_;
+    SimUserDefaults userDefaults_;
+    SimBookmarks bookmarks_;
+    SimOpenPanel openPanel_;
 };
 
 }  // namespace quorvane::sim
