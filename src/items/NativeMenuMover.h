@@ -1,0 +1,36 @@
+#pragma once
+
+// Moves one menu bar extra of another application the way a user would: a command-drag along
+// the menu bar, with every check before it, the pointer put back afterwards, and success only
+// once the item has been seen in place twice. Offered before 27.0.0 only. Main thread.
+
+#include <optional>
+#include <set>
+#include <string>
+
+#include "base/Task.h"
+#include "items/NativeMenuItems.h"
+#include "items/NativeMenuSnapshot.h"
+#include "platform/Platform.h"
+
+namespace quorvane {
+
+class NativeMenuMover {
+  public:
+    NativeMenuMover(NativeMenuItems& items, platform::Platform& platform);
+
+    Task<NativeMenuSnapshot> move(std::string id, NativeMenuSection to,
+                                  std::optional<std::string> relativeTo, bool beforePeer,
+                                  std::set<std::string> preserving, bool waitForClickRelease,
+                                  NativeMenuItems::AnchorsProvider anchors);
+
+    // Whether the snapshot already shows `id` immediately beside `peer` on the requested side.
+    static bool isImmediatelyPlaced(const std::string& id, const std::string& peer, bool beforePeer,
+                                    NativeMenuSection section, const NativeMenuSnapshot& snapshot);
+
+  private:
+    NativeMenuItems& items_;
+    platform::Platform& platform_;
+};
+
+}  // namespace quorvane
