@@ -91,8 +91,11 @@ class NativeMenuReader {
     NativeMenuSnapshot scanOnQueue(const std::vector<NativeMenuApplication>& apps,
                                    const NativeMenuAnchors& anchors,
                                    const std::set<std::string>& preserving, const StopFlag& stop);
+    // Tells a probe or a search to stop early.
+    using Stopped = std::function<bool()>;
+
     AppResult probe(const NativeMenuApplication& app, const NativeMenuAnchors& anchors,
-                    TimePoint scanDeadline, const StopFlag& stop);
+                    TimePoint scanDeadline, const Stopped& stopped);
     NativeMenuItem refreshOnQueue(const std::string& id, const NativeMenuAnchors& anchors,
                                   bool hitTest, const StopFlag& stop);
     std::optional<platform::AXElement> shelfTargetOnQueue(const NativeMenuItem& item,
@@ -100,7 +103,7 @@ class NativeMenuReader {
 
     // The element's menu bar items, by a depth-first search bounded in depth and breadth.
     std::vector<platform::AXElement> leaves(const platform::AXElement& root, TimePoint deadline,
-                                            const StopFlag& stop);
+                                            const Stopped& stopped);
     std::optional<NativeMenuItem> model(const Record& record, const NativeMenuAnchors& anchors);
     std::optional<Rect> frame(const platform::AXElement& element);
     std::optional<platform::AXElement> elementAttribute(const platform::AXElement& element,

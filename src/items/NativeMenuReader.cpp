@@ -1,0 +1,554 @@
+#include "items/NativeMenuReader.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <deque>
+#include <mutex>
+
+#include "base/Text.h"
+#include "base/Uuid.h"
+#include "items/NativeMenuError.h"
+
+namespace quorvane {
+namespace {
+
+namespace ax = platform::ax;
+using platform::AXElement;
+using platform::AXError;
+using platform::AXResult;
+using platform::AXValue;
+
+std::optional<std::string> textOf(const AXResult& result) {
+    if (!result) {
+        return std::nullopt;
+    }
+    if (const auto* text = platform::valueAs<std::string>(*result)) {
+        return *text;
+    }
+    return std::nullopt;
+}
+
+// The platform's rule for extras that cannot be moved: the clock, Control Center and Siri.
+bool isMovable(const std::optional<std::string>& bundle, const std::optional<std::string>& rawTitle,
+               const std::optional<std::string>& identifier) {
+    const std::string id = text::lowercased(identifier.value_or(""));
+    if (id == "com.apple.menuextra.clock" || id == "com.apple.menuextra.controlcenter" ||
+        id == "com.apple.menuextra.siri") {
+        return false;
+    }
+    const std::string title = text::lowercased(rawTitle.value_or(""));
+    if (bundle == "com.apple.controlcenter" && (title == "clock" || title == "bentobox")) {
+        return false;
+    }
+    return !(bundle == "com.apple.systemuiserver" && title == "siri");
+}
+
+std::optional<Rect> frameFrom(const AXResult& position, const AXResult& size) {
+    if (!position || !size) {
+        return std::nullopt;
+    }
+    const auto* origin = platform::valueAs<Point>(*position);
+    const auto* extent = platform::valueAs<Size>(*size);
+    if (!origin || !extent) {
+        return std::nullopt;
+    }
+    if (!std::isfinite(origin->x) || !std::isfinite(origin->y) || !std::isfinite(extent->width) ||
+        !std::isfinite(extent->height)) {
+        return std::nullopt;
+    }
+    return Rect(*origin, *extent);
+}
+
+}  // namespace
+
+NativeMenuReader::NativeMenuReader(RunLoop& loop, platform::Accessibility& accessibility,
+                                   std::optional<std::string> mainBundleIdentifier,
+                                   std::function<std::string()> makeIdentifier)
+    : loop_(loop),
+      accessibility_(accessibility),
+      mainBundleIdentifier_(std::move(mainBundleIdentifier)),
+      makeIdentifier_(makeIdentifier ? std::move(makeIdentifier) : randomUuidString),
+      probes_(loop, concurrentProbes, "menu bar probes"),
+      queue_(loop, "menu bar reader") {}
+
+NativeMenuReader::~NativeMenuReader() = default;
+
+template <class F>
+auto NativeMenuReader::onQueue(F work) -> Task<std::invoke_result_t<F&, const StopFlag&>> {
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    TaskContext* context = TaskContext::current();
+    Clock& clock = loop_.clock();
+    *stop = context->isCancelled();
+    // Waits on the queue end early when the task is cancelled.
+    auto registration = context->cancellation()->onCancel([stop, &clock] {
+        *stop = true;
+        clock.notify();
+    });
+    // Named values, not temporaries, live across the suspension.
+    auto job = [work = std::move(work), stop]() mutable { return work(stop); };
+    auto result = queue_.run(std::move(job));
+    co_return co_await result;
+}
+
+Task<NativeMenuSnapshot> NativeMenuReader::scan(std::vector<NativeMenuApplication> apps,
+                                                NativeMenuAnchors anchors,
+                                                std::set<std::string> preserving) {
+    auto work = [this, apps = std::move(apps), anchors, preserving = std::move(preserving)](
+                    const StopFlag& stop) { return scanOnQueue(apps, anchors, preserving, stop); };
+    co_return co_await onQueue(std::move(work));
+}
+
+Task<NativeMenuItem> NativeMenuReader::refresh(std::string id, NativeMenuAnchors anchors,
+                                               bool hitTest) {
+    auto work = [this, id = std::move(id), anchors, hitTest](const StopFlag& stop) {
+        return refreshOnQueue(id, anchors, hitTest, stop);
+    };
+    co_return co_await onQueue(std::move(work));
+}
+
+Task<std::optional<platform::AXElement>> NativeMenuReader::shelfMenu(std::string id) {
+    auto work = [this, id = std::move(id)](const StopFlag&) -> std::optional<platform::AXElement> {
+        const auto found = records_.find(id);
+        if (found == records_.end()) {
+            return std::nullopt;
+        }
+        return found->second.menu;
+    };
+    co_return co_await onQueue(std::move(work));
+}
+
+Task<std::optional<platform::AXElement>> NativeMenuReader::shelfTarget(NativeMenuItem item,
+                                                                       bool allowOwnerMatch,
+                                                                       bool requireHit) {
+    auto work = [this, item = std::move(item), allowOwnerMatch, requireHit](const StopFlag&) {
+        return shelfTargetOnQueue(item, allowOwnerMatch, requireHit);
+    };
+    co_return co_await onQueue(std::move(work));
+}
+
+NativeMenuSnapshot NativeMenuReader::scanOnQueue(const std::vector<NativeMenuApplication>& apps,
+                                                 const NativeMenuAnchors& anchors,
+                                                 const std::set<std::string>& preserving,
+                                                 const StopFlag& stop) {
+    Clock& clock = loop_.clock();
+    const TimePoint deadline = clock.now() + scanBudget;
+
+    // Consecutive readings start eight applications further on, so that the same slow
+    // applications are not always the ones the deadline cuts off.
+    std::vector<const NativeMenuApplication*> order;
+    if (!apps.empty()) {
+        const std::size_t start = static_cast<std::size_t>(scanTurn_.load()) % apps.size();
+        for (std::size_t i = 0; i < apps.size(); ++i) {
+            order.push_back(&apps[(start + i) % apps.size()]);
+        }
+    }
+    scanTurn_ += concurrentProbes;
+
+    struct Finished {
+        std::mutex mutex;
+        std::deque<AppResult> results;
+        std::atomic<std::size_t> count = 0;
+    };
+    auto finished = std::make_shared<Finished>();
+    // Stops the probes still running: set once the reading is cancelled or out of time.
+    auto probesStop = std::make_shared<std::atomic<bool>>(false);
+
+    std::size_t started = 0;
+    std::size_t running = 0;
+    auto startNext = [&] {
+        const NativeMenuApplication app = *order[started++];
+        ++running;
+        probes_.submit([this, app, anchors, deadline, stop, probesStop, finished, &clock] {
+            // A probe stops when either the caller or the reading tells it to.
+            AppResult result =
+                probe(app, anchors, deadline, [&] { return stop->load() || probesStop->load(); });
+            {
+                std::lock_guard lock(finished->mutex);
+                finished->results.push_back(std::move(result));
+            }
+            ++finished->count;
+            clock.notify();
+        });
+    };
+    while (started < order.size() && running < static_cast<std::size_t>(concurrentProbes)) {
+        startNext();
+    }
+
+    const auto& previous = records_;
+    std::map<std::string, Record> fresh;
+    std::vector<NativeMenuItem> items;
+    bool incomplete = false;
+    std::size_t consumed = 0;
+    while (running > 0) {
+        // Wakes for each result, and once when the caller cancels, to stop the probes.
+        clock.waitUntil(std::nullopt, [&] {
+            return finished->count.load() > consumed || (stop->load() && !probesStop->load());
+        });
+        if (stop->load()) {
+            *probesStop = true;
+        }
+        while (true) {
+            AppResult result;
+            {
+                std::lock_guard lock(finished->mutex);
+                if (finished->results.empty()) {
+                    break;
+                }
+                result = std::move(finished->results.front());
+                finished->results.pop_front();
+            }
+            ++consumed;
+            --running;
+            incomplete = incomplete || result.incomplete;
+            for (std::size_t i = 0; i < result.records.size(); ++i) {
+                Record record = std::move(result.records[i]);
+                NativeMenuItem item = std::move(result.items[i]);
+                // The element keeps its identifier when exactly one remembered record of the
+                // same process holds it, and no other item of this reading took it already.
+                const Record* match = nullptr;
+                int matches = 0;
+                for (const auto& [id, old] : previous) {
+                    if (old.app.pid == record.app.pid && old.element == record.element) {
+                        match = &old;
+                        ++matches;
+                    }
+                }
+                if (matches == 1 && !fresh.contains(match->id)) {
+                    record.id = match->id;
+                    item.id = match->id;
+                }
+                items.push_back(std::move(item));
+                fresh.insert_or_assign(record.id, std::move(record));
+            }
+            if (stop->load() || clock.now() >= deadline) {
+                incomplete = true;
+                *probesStop = true;
+            } else if (started < order.size()) {
+                startNext();
+            }
+        }
+    }
+    if (stop->load()) {
+        throw CancellationError{};
+    }
+
+    std::map<std::string, Record> kept;
+    for (const auto& id : preserving) {
+        if (const auto found = previous.find(id); found != previous.end()) {
+            kept.insert(*found);
+        }
+    }
+    for (auto& [id, record] : fresh) {
+        kept.insert_or_assign(id, std::move(record));
+    }
+    records_ = std::move(kept);
+
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto& a, const auto& b) { return a.frame.minX() < b.frame.minX(); });
+    return NativeMenuSnapshot{std::move(items), incomplete};
+}
+
+NativeMenuReader::AppResult NativeMenuReader::probe(const NativeMenuApplication& app,
+                                                    const NativeMenuAnchors& anchors,
+                                                    TimePoint scanDeadline,
+                                                    const Stopped& stopped) {
+    Clock& clock = loop_.clock();
+    const TimePoint appDeadline = std::min(clock.now() + applicationBudget, scanDeadline);
+    AppResult result;
+    AXError error = AXError::success;
+    const auto root = extrasMenuBar(app.pid, &error);
+    if (!root) {
+        // Only an application that did not answer in time leaves the reading incomplete.
+        result.incomplete = error == AXError::cannotComplete;
+        return result;
+    }
+    const auto found = leaves(*root, appDeadline, stopped);
+    const auto extraLeaves = static_cast<Duration::rep>(found.size() > 1 ? found.size() - 1 : 0);
+    const TimePoint itemDeadline =
+        std::min(appDeadline + perLeafBudget * extraLeaves, scanDeadline);
+    for (const auto& leaf : found) {
+        if (clock.now() >= itemDeadline || stopped()) {
+            break;
+        }
+        Record record{makeIdentifier_(), app, leaf, std::nullopt};
+        auto item = model(record, anchors);
+        if (!item) {
+            continue;
+        }
+        if (item->section == NativeMenuSection::hidden ||
+            item->section == NativeMenuSection::otherDisplay) {
+            const auto children = accessibility_.copyAttributeValue(leaf, ax::children);
+            if (children) {
+                if (const auto* list = platform::valueAs<std::vector<AXElement>>(*children)) {
+                    for (const auto& child : *list) {
+                        if (text(prepared(child), ax::role) == ax::menuRole) {
+                            record.menu = child;
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+        result.records.push_back(std::move(record));
+        result.items.push_back(std::move(*item));
+    }
+    result.incomplete = stopped() || clock.now() >= itemDeadline;
+    return result;
+}
+
+NativeMenuItem NativeMenuReader::refreshOnQueue(const std::string& id,
+                                                const NativeMenuAnchors& anchors, bool hitTest,
+                                                const StopFlag& stop) {
+    if (stop->load()) {
+        throw CancellationError{};
+    }
+    const auto found = records_.find(id);
+    if (found == records_.end()) {
+        throw NativeMenuError(NativeMenuError::Case::missing);
+    }
+    const Record& record = found->second;
+    const auto root = extrasMenuBar(record.app.pid);
+    if (!root) {
+        throw NativeMenuError(NativeMenuError::Case::missing);
+    }
+    const auto foundLeaves =
+        leaves(*root, loop_.clock().now() + refreshSearchBudget, [&] { return stop->load(); });
+    if (stop->load()) {
+        throw CancellationError{};
+    }
+    if (std::count(foundLeaves.begin(), foundLeaves.end(), record.element) != 1) {
+        throw NativeMenuError(NativeMenuError::Case::missing);
+    }
+    auto item = model(record, anchors);
+    if (!item) {
+        throw NativeMenuError(NativeMenuError::Case::missing);
+    }
+    if (hitTest && !hitTestLandsOn(record.element, item->frame.center())) {
+        throw NativeMenuError(NativeMenuError::Case::missing);
+    }
+    return *item;
+}
+
+std::optional<platform::AXElement> NativeMenuReader::shelfTargetOnQueue(const NativeMenuItem& item,
+                                                                        bool allowOwnerMatch,
+                                                                        bool requireHit) {
+    const auto root = extrasMenuBar(item.processID);
+    if (!root) {
+        return std::nullopt;
+    }
+    const auto found =
+        leaves(*root, loop_.clock().now() + targetSearchBudget, [] { return false; });
+
+    std::vector<AXElement> candidates;
+    auto matching = [&](std::string_view attribute, const std::string& wanted) {
+        std::vector<AXElement> matches;
+        for (const auto& leaf : found) {
+            if (text(leaf, attribute) == wanted) {
+                matches.push_back(leaf);
+            }
+        }
+        return matches;
+    };
+    const auto record = records_.find(item.id);
+    if (record != records_.end() &&
+        std::find(found.begin(), found.end(), record->second.element) != found.end()) {
+        candidates = {record->second.element};
+    } else if (item.accessibilityIdentifier &&
+               !(candidates = matching(ax::identifier, *item.accessibilityIdentifier)).empty()) {
+        // Matched by the stable identifier.
+    } else {
+        candidates = matching(ax::title, item.title);
+        if (candidates.empty()) {
+            candidates = matching(ax::description, item.title);
+        }
+        if (candidates.empty() && allowOwnerMatch) {
+            candidates = found;
+        }
+    }
+    if (candidates.size() != 1) {
+        return std::nullopt;
+    }
+    const AXElement& candidate = candidates.front();
+    if (!requireHit) {
+        return candidate;
+    }
+    const auto bounds = frame(candidate);
+    if (!bounds || !(bounds->width > 0) || !(bounds->height > 0) ||
+        !hitTestLandsOn(candidate, bounds->center())) {
+        return std::nullopt;
+    }
+    return candidate;
+}
+
+std::vector<platform::AXElement> NativeMenuReader::leaves(const platform::AXElement& root,
+                                                          TimePoint deadline,
+                                                          const Stopped& stopped) {
+    Clock& clock = loop_.clock();
+    std::vector<AXElement> result;
+    std::vector<std::pair<AXElement, int>> stack{{root, 0}};
+    while (!stack.empty()) {
+        auto [element, depth] = std::move(stack.back());
+        stack.pop_back();
+        if (clock.now() >= deadline || stopped()) {
+            return result;
+        }
+        prepared(element);
+        if (text(element, ax::role) == ax::menuBarItemRole) {
+            result.push_back(element);
+            continue;
+        }
+        if (depth > maximumSearchDepth) {
+            continue;
+        }
+        const auto children = accessibility_.copyAttributeValue(element, ax::children);
+        if (!children) {
+            continue;
+        }
+        const auto* list = platform::valueAs<std::vector<AXElement>>(*children);
+        if (!list) {
+            continue;
+        }
+        const std::size_t count = std::min(list->size(), maximumChildren);
+        for (std::size_t i = 0; i < count; ++i) {
+            stack.emplace_back((*list)[i], depth + 1);
+        }
+    }
+    return result;
+}
+
+std::optional<NativeMenuItem> NativeMenuReader::model(const Record& record,
+                                                      const NativeMenuAnchors& anchors) {
+    const AXElement& element = prepared(record.element);
+    static constexpr std::array<std::string_view, 5> names = {ax::identifier, ax::position,
+                                                              ax::size, ax::description, ax::title};
+    std::array<std::optional<AXResult>, 5> values;
+    if (auto all = accessibility_.copyMultipleAttributeValues(element, names);
+        all && all->size() == names.size()) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            values[i] = std::move((*all)[i]);
+        }
+    }
+    // Without the one request, each attribute is read when it is needed.
+    auto value = [&](std::size_t index) -> const AXResult& {
+        if (!values[index]) {
+            values[index] = accessibility_.copyAttributeValue(element, names[index]);
+        }
+        return *values[index];
+    };
+
+    std::optional<std::string> identifier = textOf(value(0));
+    if (identifier && identifier->starts_with(ownIdentifierPrefix)) {
+        return std::nullopt;
+    }
+    if (identifier && identifier->empty()) {
+        identifier.reset();
+    }
+    const auto& bundle = record.app.bundle;
+    if (bundle && (bundle == mainBundleIdentifier_ || *bundle == builtInBundleIdentifier)) {
+        return std::nullopt;
+    }
+    const auto bounds = frameFrom(value(1), value(2));
+    if (!bounds || !(bounds->width >= 5 && bounds->width < 500) ||
+        !(bounds->height >= 10 && bounds->height < 80)) {
+        return std::nullopt;
+    }
+    const std::string description = textOf(value(3)).value_or("");
+    const std::optional<std::string> rawTitle = textOf(value(4));
+    const std::string title = rawTitle.value_or("");
+
+    NativeMenuItem item;
+    item.id = record.id;
+    item.processID = record.app.pid;
+    item.bundleIdentifier = bundle;
+    item.appName = record.app.name;
+    if (!text::trimmed(title).empty()) {
+        item.title = title;
+    } else if (!text::trimmed(description).empty()) {
+        item.title = description;
+    } else {
+        item.title = record.app.name;
+    }
+    item.accessibilityIdentifier = identifier;
+    item.frame = *bounds;
+    item.section = anchors.section(*bounds);
+    item.isMovable = isMovable(bundle, rawTitle, identifier);
+    item.executableName = record.app.executableName;
+    return item;
+}
+
+std::optional<Rect> NativeMenuReader::frame(const platform::AXElement& element) {
+    prepared(element);
+    return frameFrom(accessibility_.copyAttributeValue(element, ax::position),
+                     accessibility_.copyAttributeValue(element, ax::size));
+}
+
+std::optional<platform::AXElement> NativeMenuReader::elementAttribute(
+    const platform::AXElement& element, std::string_view attribute) {
+    const auto result = accessibility_.copyAttributeValue(element, attribute);
+    if (!result) {
+        return std::nullopt;
+    }
+    if (const auto* found = platform::valueAs<AXElement>(*result); found && !found->isNull()) {
+        return *found;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> NativeMenuReader::text(const platform::AXElement& element,
+                                                  std::string_view attribute) {
+    return textOf(accessibility_.copyAttributeValue(element, attribute));
+}
+
+bool NativeMenuReader::belongs(const platform::AXElement& element,
+                               const platform::AXElement& ancestor) {
+    AXElement current = element;
+    for (int comparison = 0; comparison < 6; ++comparison) {
+        if (current == ancestor) {
+            return true;
+        }
+        if (comparison == 5) {
+            break;
+        }
+        const auto parent = elementAttribute(prepared(current), ax::parent);
+        if (!parent) {
+            return false;
+        }
+        current = *parent;
+    }
+    return false;
+}
+
+bool NativeMenuReader::hitTestLandsOn(const platform::AXElement& element, Point point) {
+    const AXElement systemWide = prepared(accessibility_.createSystemWide());
+    const auto hit = accessibility_.copyElementAtPosition(systemWide, static_cast<float>(point.x),
+                                                          static_cast<float>(point.y));
+    return hit && !hit->isNull() && belongs(*hit, element);
+}
+
+std::optional<platform::AXElement> NativeMenuReader::extrasMenuBar(std::int32_t pid,
+                                                                   platform::AXError* error) {
+    const AXElement application = prepared(accessibility_.createApplication(pid));
+    const auto result = accessibility_.copyAttributeValue(application, ax::extrasMenuBar);
+    if (!result) {
+        if (error) {
+            *error = result.error();
+        }
+        return std::nullopt;
+    }
+    if (const auto* element = platform::valueAs<AXElement>(*result);
+        element && !element->isNull()) {
+        return *element;
+    }
+    if (error) {
+        *error = AXError::failure;
+    }
+    return std::nullopt;
+}
+
+platform::AXElement NativeMenuReader::prepared(platform::AXElement element) {
+    accessibility_.setMessagingTimeout(element, static_cast<float>(toSeconds(messagingTimeout)));
+    return element;
+}
+
+}  // namespace quorvane

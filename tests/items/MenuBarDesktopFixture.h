@@ -1,0 +1,199 @@
+#pragma once
+
+// A simulated desktop on virtual time with this application's boundary and toggle status items
+// in its menu bar, and the items facade reading it, for flow tests of reading and moving.
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "base/TaskEnvironment.h"
+#include "items/NativeMenuItems.h"
+#include "sim/Desktop.h"
+#include "sim/Scenario.h"
+
+namespace quorvane::test {
+
+inline constexpr std::int32_t ownPid = 4242;
+
+// Passes every request on to the simulated system, and notes when each application was first
+// asked for its menu bar extras. Optionally lists one element twice among its parent's children
+// (as a confused application might).
+class ObservedAccessibility : public platform::Accessibility {
+  public:
+    ObservedAccessibility(platform::Accessibility& inner, Clock& clock)
+        : inner_(inner), clock_(clock) {}
+
+    std::map<std::int32_t, TimePoint> firstAsked() {
+        std::lock_guard lock(mutex_);
+        return firstAsked_;
+    }
+    void forgetAsked() {
+        std::lock_guard lock(mutex_);
+        firstAsked_.clear();
+    }
+    void listTwice(platform::AXElement element) {
+        std::lock_guard lock(mutex_);
+        duplicate_ = std::move(element);
+    }
+
+    bool isProcessTrusted() override { return inner_.isProcessTrusted(); }
+    bool isProcessTrustedWithOptions(bool prompt) override {
+        return inner_.isProcessTrustedWithOptions(prompt);
+    }
+    platform::AXElement createApplication(std::int32_t pid) override {
+        auto element = inner_.createApplication(pid);
+        std::lock_guard lock(mutex_);
+        applications_.emplace_back(element, pid);
+        return element;
+    }
+    platform::AXElement createSystemWide() override { return inner_.createSystemWide(); }
+    platform::AXError setMessagingTimeout(const platform::AXElement& element,
+                                          float seconds) override {
+        return inner_.setMessagingTimeout(element, seconds);
+    }
+    platform::AXResult copyAttributeValue(const platform::AXElement& element,
+                                          std::string_view attribute) override {
+        if (attribute == platform::ax::extrasMenuBar) {
+            noteAsked(element);
+        }
+        auto result = inner_.copyAttributeValue(element, attribute);
+        std::lock_guard lock(mutex_);
+        if (result && attribute == platform::ax::children && duplicate_) {
+            if (auto* list = std::get_if<std::vector<platform::AXElement>>(&*result)) {
+                if (std::find(list->begin(), list->end(), *duplicate_) != list->end()) {
+                    list->push_back(*duplicate_);
+                }
+            }
+        }
+        return result;
+    }
+    std::expected<std::vector<platform::AXResult>, platform::AXError> copyMultipleAttributeValues(
+        const platform::AXElement& element, std::span<const std::string_view> names) override {
+        return inner_.copyMultipleAttributeValues(element, names);
+    }
+    std::expected<platform::AXElement, platform::AXError> copyElementAtPosition(
+        const platform::AXElement& element, float x, float y) override {
+        return inner_.copyElementAtPosition(element, x, y);
+    }
+    std::expected<std::vector<std::string>, platform::AXError> copyActionNames(
+        const platform::AXElement& element) override {
+        return inner_.copyActionNames(element);
+    }
+    platform::AXError performAction(const platform::AXElement& element,
+                                    std::string_view action) override {
+        return inner_.performAction(element, action);
+    }
+
+  private:
+    void noteAsked(const platform::AXElement& element) {
+        const TimePoint now = clock_.now();
+        std::lock_guard lock(mutex_);
+        for (const auto& [application, pid] : applications_) {
+            if (application == element) {
+                firstAsked_.try_emplace(pid, now);
+                return;
+            }
+        }
+    }
+
+    platform::Accessibility& inner_;
+    Clock& clock_;
+    std::mutex mutex_;
+    std::vector<std::pair<platform::AXElement, std::int32_t>> applications_;
+    std::map<std::int32_t, TimePoint> firstAsked_;
+    std::optional<platform::AXElement> duplicate_;
+};
+
+inline std::string readResource(const std::string& relative) {
+    std::ifstream in(std::string(QUORVANE_RESOURCE_DIR) + "/" + relative);
+    std::stringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+}
+
+class MenuBarDesktopTest : public ::testing::Test {
+  protected:
+    // Builds the desktop, then puts this application's toggle and boundary into its menu bar
+    // (the toggle first, as the application does).
+    void start(const std::string& scenarioJson) {
+        items_.reset();
+        boundary_.reset();
+        toggle_.reset();
+        desktop_.reset();
+        sim::Desktop::Options options;
+        options.processIdentifier = ownPid;
+        options.executablePath = "/Applications/Quorvane.app/Contents/MacOS/Quorvane";
+        desktop_ =
+            std::make_unique<sim::Desktop>(env.loop(), sim::Scenario::parse(scenarioJson), options);
+        accessibility_ =
+            std::make_unique<ObservedAccessibility>(desktop_->accessibility(), env.clock());
+        auto services = desktop_->platform();
+        platform_ = std::make_unique<platform::Platform>(platform::Platform{
+            *accessibility_, services.inputEvents, services.workspace, services.screens,
+            services.statusBar, services.systemInfo, services.graphics, services.preferences,
+            services.userDefaults, services.bookmarks, services.files, services.openPanel});
+        toggle_ = platform_->statusBar.statusItem(28);
+        toggle_->setAutosaveName("Toggle");
+        boundary_ = platform_->statusBar.statusItem(20);
+        boundary_->setAutosaveName("Boundary");
+        env.runUntilIdle();
+        items_ = std::make_unique<NativeMenuItems>(env.loop(), *platform_);
+    }
+
+    NativeMenuAnchors anchors() {
+        std::vector<Rect> screens;
+        for (const auto& screen : platform_->screens.screens()) {
+            screens.push_back(screen.frame);
+        }
+        return NativeMenuAnchors::fromWindowFrames(boundary_->button()->window()->frame(),
+                                                   toggle_->button()->window()->frame(), screens);
+    }
+
+    // Runs a task to its end on virtual time; rethrows what it failed with.
+    template <class T>
+    T run(Task<T> task) {
+        std::optional<T> result;
+        std::exception_ptr error;
+        auto handle = env.start(capture(std::move(task), &result, &error));
+        EXPECT_TRUE(env.runUntil([&] { return handle.isFinished(); }));
+        if (error) {
+            std::rethrow_exception(error);
+        }
+        return std::move(*result);
+    }
+
+    NativeMenuSnapshot read(std::set<std::string> preserving = {}) {
+        return run(items_->snapshot(anchors(), std::move(preserving)));
+    }
+
+    sim::World& world() { return desktop_->world(); }
+    NativeMenuItems& items() { return *items_; }
+
+    TaskEnvironment env;
+    std::unique_ptr<sim::Desktop> desktop_;
+    std::unique_ptr<ObservedAccessibility> accessibility_;
+    std::unique_ptr<platform::Platform> platform_;
+    std::shared_ptr<platform::StatusItem> toggle_;
+    std::shared_ptr<platform::StatusItem> boundary_;
+    std::unique_ptr<NativeMenuItems> items_;
+
+  private:
+    template <class T>
+    static Task<void> capture(Task<T> task, std::optional<T>* result, std::exception_ptr* error) {
+        try {
+            result->emplace(co_await std::move(task));
+        } catch (...) {
+            *error = std::current_exception();
+        }
+    }
+};
+
+}  // namespace quorvane::test
