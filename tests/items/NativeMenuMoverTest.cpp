@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/TaskEnvironment.h"
+#include "items/MenuBarDesktopFixture.h"
 #include "items/NativeMenuError.h"
 #include "items/NativeMenuItems.h"
 #include "sim/Desktop.h"
-#include "sim/Scenario.h"
 
 namespace quorvane {
 namespace {
@@ -108,11 +108,10 @@ TEST(NativeMenuMoverTest, IsImmediatelyPlaced) {
 // ---------------------------------------------------------------------------------------------
 // Moves on the simulated desktop.
 
-constexpr std::int32_t ownPid = 4242;
 constexpr Point userPointer{500, 400};
 
 // One 1000-point display on a system before 27.0.0. From the right edge: the clock (fixed) 940,
-// D 910, Toggle 886, C 836, Boundary 820, B 780, A 760. So A and B are hidden, C is between,
+// D 910, Toggle 882, C 832, Boundary 812, B 772, A 752. So A and B are hidden, C is between,
 // D and the clock are visible.
 std::string barScenario(std::string_view version = "15.3.0") {
     return std::string(R"({
@@ -141,18 +140,20 @@ std::string barScenario(std::string_view version = "15.3.0") {
     })";
 }
 
-// A 200-point display without application menus, filled from edge to edge: Boundary 8–24,
-// C 24–100, D 100–176, Toggle 176–200.
+// A 300-point display whose frontmost application shows only the Apple menu (0–36), and a bar
+// from Boundary 50–70 over C 70–220 and D 220–272 to Toggle 272–300: the item's half width
+// reaches past either edge.
 std::string edgeScenario() {
     return R"({
       "system": { "version": "15.3.0" },
-      "screens": [ { "name": "Small", "frame": [0, 0, 200, 700] } ],
+      "screens": [ { "name": "Small", "frame": [0, 0, 300, 700] } ],
       "pointer": [100, 400],
       "applications": [
-        { "pid": 320, "name": "Tools", "bundleIdentifier": "com.example.tools",
+        { "pid": 320, "name": "Tools", "bundleIdentifier": "com.example.tools", "frontmost": true,
+          "menus": [""],
           "extras": [
-            { "identifier": "c", "title": "C", "width": 76 },
-            { "identifier": "d", "title": "D", "width": 76 }
+            { "identifier": "c", "title": "C", "width": 150 },
+            { "identifier": "d", "title": "D", "width": 52 }
           ] }
       ],
       "order": [ "status:com.quorvane.Quorvane::Boundary", "status:com.example.tools::c",
@@ -233,7 +234,7 @@ struct Outcome {
     bool cancelled = false;
 };
 
-Task<void> capture(Task<NativeMenuSnapshot> task, Outcome* outcome) {
+Task<void> captureMove(Task<NativeMenuSnapshot> task, Outcome* outcome) {
     try {
         outcome->snapshot = co_await std::move(task);
     } catch (const NativeMenuError& error) {
@@ -244,70 +245,37 @@ Task<void> capture(Task<NativeMenuSnapshot> task, Outcome* outcome) {
     outcome->finished = true;
 }
 
-Task<void> read(NativeMenuItems& items, NativeMenuAnchors anchors,
-                std::optional<NativeMenuSnapshot>* result) {
-    *result = co_await items.snapshot(anchors, {});
-}
-
-// Public, so that the cases' set-up actions can reach the desktop.
-class NativeMenuMoverFlowTest : public ::testing::Test {
+// Moves on the bar of MenuBarDesktopTest, with the input services recorded.
+class NativeMenuMoverFlowTest : public test::MenuBarDesktopTest {
   public:
+    ~NativeMenuMoverFlowTest() override {
+        // Before the recorder the items use goes.
+        handle_ = {};
+        items_.reset();
+    }
+
     void start(const std::string& json) {
-        sim::Desktop::Options options;
-        options.processIdentifier = ownPid;
-        options.executablePath = "/opt/quorvane";
-        desktop_ = std::make_unique<sim::Desktop>(env.loop(), sim::Scenario::parse(json), options);
+        MenuBarDesktopTest::start(json);
+        // The same desktop, seen through the recorder.
+        items_.reset();
         input_ = std::make_unique<RecordingInputEvents>(desktop_->inputEvents(), world());
-        const platform::Platform base = desktop_->platform();
-        platform_.emplace(platform::Platform{base.accessibility, *input_, base.workspace,
-                                             base.screens, base.statusBar, base.systemInfo,
-                                             base.graphics, base.preferences, base.userDefaults,
-                                             base.bookmarks, base.files, base.openPanel});
-        // A new status item joins the left end: the toggle first keeps the boundary left of it
-        // where the scenario does not place them.
-        toggle_ = platform_->statusBar.statusItem(24);
-        toggle_->setAutosaveName("Toggle");
-        boundary_ = platform_->statusBar.statusItem(16);
-        boundary_->setAutosaveName("Boundary");
-        env.runUntilIdle();
+        const platform::Platform base = *platform_;
+        platform_ = std::make_unique<platform::Platform>(
+            platform::Platform{base.accessibility, *input_, base.workspace, base.screens,
+                               base.statusBar, base.systemInfo, base.graphics, base.preferences,
+                               base.userDefaults, base.bookmarks, base.files, base.openPanel});
         items_ = std::make_unique<NativeMenuItems>(env.loop(), *platform_);
+        last_.reset();
     }
 
-    sim::World& world() { return desktop_->world(); }
-
-    std::optional<NativeMenuAnchors> anchors() {
-        auto* boundaryButton = boundary_->button();
-        auto* toggleButton = toggle_->button();
-        if (!boundaryButton || !toggleButton) {
-            return std::nullopt;
-        }
-        auto boundaryWindow = boundaryButton->window();
-        auto toggleWindow = toggleButton->window();
-        if (!boundaryWindow || !toggleWindow) {
-            return std::nullopt;
-        }
-        std::vector<Rect> screens;
-        for (const auto& screen : platform_->screens.screens()) {
-            screens.push_back(screen.frame);
-        }
-        return NativeMenuAnchors::fromWindowFrames(boundaryWindow->frame(), toggleWindow->frame(),
-                                                   screens);
-    }
-
-    // A reading, so that the reader knows the items; their identifiers by title.
-    NativeMenuSnapshot readBar() {
-        std::optional<NativeMenuSnapshot> result;
-        auto anchorsNow = anchors();
-        EXPECT_TRUE(anchorsNow && anchorsNow->isValid());
-        auto handle = env.start(read(*items_, *anchorsNow, &result));
-        EXPECT_TRUE(env.runUntil([&] { return result.has_value(); }));
-        EXPECT_FALSE(handle.failure());
-        return result.value_or(NativeMenuSnapshot{});
-    }
+    // For the cases' set-up actions.
+    using MenuBarDesktopTest::boundary_;
+    using MenuBarDesktopTest::toggle_;
+    using MenuBarDesktopTest::world;
 
     std::string id(std::string_view title) {
         if (!last_) {
-            last_ = readBar();
+            last_ = read();
         }
         for (const auto& item : last_->items) {
             if (item.title == title) {
@@ -326,12 +294,12 @@ class NativeMenuMoverFlowTest : public ::testing::Test {
             peerId = id(*peer);
         }
         return items_->move(id(title), to, peerId, beforePeer, {}, waitForClickRelease,
-                            [this] { return anchors(); });
+                            [this]() -> std::optional<NativeMenuAnchors> { return anchors(); });
     }
 
-    Outcome run(Task<NativeMenuSnapshot> task) {
+    Outcome runMove(Task<NativeMenuSnapshot> task) {
         Outcome outcome;
-        handle_ = env.start(capture(std::move(task), &outcome));
+        handle_ = env.start(captureMove(std::move(task), &outcome));
         EXPECT_TRUE(env.runUntil([&] { return outcome.finished; }));
         EXPECT_FALSE(handle_.failure());
         handle_ = {};
@@ -389,13 +357,7 @@ class NativeMenuMoverFlowTest : public ::testing::Test {
         EXPECT_EQ(platform_->inputEvents.pressedMouseButtons(), 0u);
     }
 
-    TaskEnvironment env;
-    std::unique_ptr<sim::Desktop> desktop_;
     std::unique_ptr<RecordingInputEvents> input_;
-    std::optional<platform::Platform> platform_;
-    std::shared_ptr<platform::StatusItem> toggle_;
-    std::shared_ptr<platform::StatusItem> boundary_;
-    std::unique_ptr<NativeMenuItems> items_;
     std::optional<NativeMenuSnapshot> last_;
     TaskHandle handle_;
 };
@@ -432,13 +394,12 @@ TEST_F(NativeMenuMoverFlowTest, DragsAnItemNextToItsPeer) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start(barScenario());
-        last_.reset();
         const std::string itemId = id(c.item);
         const std::string peerId = id(c.peer);
         const Point start = world().findItem(c.item)->frame.center();
         const Rect peerFrame = world().findItem(c.peer)->frame;
 
-        const Outcome outcome = run(moveTask(c.item, c.to, c.peer, c.beforePeer));
+        const Outcome outcome = runMove(moveTask(c.item, c.to, c.peer, c.beforePeer));
         ASSERT_TRUE(outcome.snapshot) << (outcome.error ? rawValue(*outcome.error) : "no error");
         EXPECT_EQ(bar(), c.bar);
         const NativeMenuItem* moved = itemIn(*outcome.snapshot, c.item);
@@ -487,7 +448,7 @@ TEST_F(NativeMenuMoverFlowTest, WithoutAPeerDropsJustPastTheAnchor) {
     };
     const Case cases[] = {
         // C is 50 wide: 25 points left of the boundary, or right of the toggle.
-        {"C", Section::hidden, 820 - 25, {"A", "C", "B", "Boundary", "Toggle", "D", "9:41"}},
+        {"C", Section::hidden, 812 - 25, {"A", "C", "B", "Boundary", "Toggle", "D", "9:41"}},
         // Right of the toggle, but never right of the clock.
         {"C", Section::visible, 910 + 25, {"A", "B", "Boundary", "Toggle", "D", "C", "9:41"}},
         // A is 20 wide: still at least 12 points past the toggle.
@@ -496,8 +457,7 @@ TEST_F(NativeMenuMoverFlowTest, WithoutAPeerDropsJustPastTheAnchor) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.item) + " to " + std::string(rawValue(c.to)));
         start(barScenario());
-        last_.reset();
-        const Outcome outcome = run(moveTask(c.item, c.to));
+        const Outcome outcome = runMove(moveTask(c.item, c.to));
         ASSERT_TRUE(outcome.snapshot) << (outcome.error ? rawValue(*outcome.error) : "no error");
         EXPECT_EQ(itemIn(*outcome.snapshot, c.item)->section, c.to);
         EXPECT_EQ(bar(), c.bar);
@@ -516,15 +476,14 @@ TEST_F(NativeMenuMoverFlowTest, NeverDropsWithinFourPointsOfTheDisplayEdges) {
         std::vector<std::string> bar;
     };
     const Case cases[] = {
-        // The boundary starts 8 points from the left edge, the toggle ends at the right edge.
+        // 75 points left of the boundary, 26 right of the toggle: both beyond the display.
         {"C", Section::hidden, 4, {"C", "Boundary", "D", "Toggle"}},
-        {"D", Section::visible, 196, {"Boundary", "C", "Toggle", "D"}},
+        {"D", Section::visible, 296, {"Boundary", "C", "Toggle", "D"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
         start(edgeScenario());
-        last_.reset();
-        const Outcome outcome = run(moveTask(c.item, c.to));
+        const Outcome outcome = runMove(moveTask(c.item, c.to));
         ASSERT_TRUE(outcome.snapshot) << (outcome.error ? rawValue(*outcome.error) : "no error");
         EXPECT_EQ(itemIn(*outcome.snapshot, c.item)->section, c.to);
         const auto drags = posted(EventType::leftMouseDragged);
@@ -551,9 +510,8 @@ TEST_F(NativeMenuMoverFlowTest, ItemAlreadyInPlacePostsNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start(barScenario());
-        last_.reset();
         const auto before = bar();
-        const Outcome outcome = run(moveTask(c.item, c.to, c.peer, c.beforePeer));
+        const Outcome outcome = runMove(moveTask(c.item, c.to, c.peer, c.beforePeer));
         ASSERT_TRUE(outcome.snapshot) << (outcome.error ? rawValue(*outcome.error) : "no error");
         EXPECT_EQ(itemIn(*outcome.snapshot, c.item)->section, c.to);
         EXPECT_EQ(bar(), before);
@@ -607,12 +565,11 @@ TEST_F(NativeMenuMoverFlowTest, RefusalsLeaveThePointerAndButtonsAlone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start(c.scenario);
-        last_.reset();
         auto task = moveTask(c.item, c.to, c.peer);
         c.setUp(*this);
         env.runUntilIdle();
         const auto before = bar();
-        const Outcome outcome = run(std::move(task));
+        const Outcome outcome = runMove(std::move(task));
         EXPECT_EQ(outcome.error, c.error) << (outcome.error ? rawValue(*outcome.error) : "none");
         EXPECT_EQ(bar(), before);
         expectPointerUntouched();
@@ -624,7 +581,7 @@ TEST_F(NativeMenuMoverFlowTest, RefusesWhileAnotherMoveRuns) {
     auto task = moveTask("A", Section::visible);
     items_->setMoving(true);
     Outcome outcome;
-    handle_ = env.start(capture(std::move(task), &outcome));
+    handle_ = env.start(captureMove(std::move(task), &outcome));
     ASSERT_TRUE(env.runUntil([&] { return outcome.finished; }));
     EXPECT_EQ(outcome.error, ErrorCase::busy);
     EXPECT_TRUE(items_->moving()) << "the running move's flag stays";
@@ -649,14 +606,13 @@ TEST_F(NativeMenuMoverFlowTest, WaitsHalfASecondForTheButtonsToBeReleased) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start(barScenario());
-        last_.reset();
         auto task = moveTask("C", Section::visible, std::nullopt, false, c.waitForClickRelease);
         world().holdMouseButtons(1);
         if (c.releaseAfter) {
             env.loop().postDelayed(*c.releaseAfter, [this] { world().holdMouseButtons(0); });
         }
         const TimePoint started = env.now();
-        const Outcome outcome = run(std::move(task));
+        const Outcome outcome = runMove(std::move(task));
         const Duration elapsed = env.now() - started;
         EXPECT_EQ(outcome.error, c.error) << (outcome.error ? rawValue(*outcome.error) : "none");
         EXPECT_GE(elapsed, c.minimum);
@@ -687,7 +643,7 @@ TEST_F(NativeMenuMoverFlowTest, ShiftBetweenPointingAndPressingPressesNothing) {
     };
     const Case cases[] = {
         {"the boundary", "C", Section::visible, std::nullopt, false,
-         [](NativeMenuMoverFlowTest& t) { t.boundary_->setLength(20); }, ErrorCase::anchors},
+         [](NativeMenuMoverFlowTest& t) { t.boundary_->setLength(24); }, ErrorCase::anchors},
         {"the toggle", "A", Section::visible, "D", false,
          [](NativeMenuMoverFlowTest& t) { t.toggle_->setLength(30); }, ErrorCase::anchors},
         {"the item", "B", Section::visible, std::nullopt, false, widen("B", 44),
@@ -697,7 +653,6 @@ TEST_F(NativeMenuMoverFlowTest, ShiftBetweenPointingAndPressingPressesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start(barScenario());
-        last_.reset();
         auto task = moveTask(c.item, c.to, c.peer, c.beforePeer);
         bool shifted = false;
         input_->afterPost = [&](const platform::Event& event) {
@@ -707,7 +662,7 @@ TEST_F(NativeMenuMoverFlowTest, ShiftBetweenPointingAndPressingPressesNothing) {
             }
         };
         const auto order = world().keptOrder();
-        const Outcome outcome = run(std::move(task));
+        const Outcome outcome = runMove(std::move(task));
         EXPECT_EQ(outcome.error, c.error) << (outcome.error ? rawValue(*outcome.error) : "none");
         EXPECT_TRUE(posted(EventType::leftMouseDown).empty());
         EXPECT_EQ(world().keptOrder(), order);
@@ -729,7 +684,7 @@ TEST_F(NativeMenuMoverFlowTest, ItemSeenInPlaceOnlyOnceIsUnverified) {
         });
     };
     const TimePoint started = env.now();
-    const Outcome outcome = run(std::move(task));
+    const Outcome outcome = runMove(std::move(task));
     EXPECT_EQ(outcome.error, ErrorCase::unverified);
     ASSERT_EQ(posted(EventType::leftMouseUp).size(), 1u);
     const Duration elapsed = env.now() - started;
@@ -737,7 +692,12 @@ TEST_F(NativeMenuMoverFlowTest, ItemSeenInPlaceOnlyOnceIsUnverified) {
     EXPECT_GE(elapsed, seconds(3.19));
     EXPECT_LE(elapsed, seconds(3.19 + 0.12));
     EXPECT_EQ(bar(), (std::vector<std::string>{"A", "B", "Boundary", "C", "Toggle", "D", "9:41"}));
-    EXPECT_EQ(world().pointer(), userPointer);
+    // The pointer was put back before the checks (the other drag moved it since).
+    const auto& actions = input_->actions;
+    ASSERT_EQ(actions.size(), 6u);
+    EXPECT_TRUE(actions[4].warp);
+    EXPECT_EQ(actions[4].location, userPointer);
+    EXPECT_EQ(actions[5].location, userPointer);
     EXPECT_EQ(platform_->inputEvents.pressedMouseButtons(), 0u);
 }
 
@@ -746,7 +706,7 @@ TEST_F(NativeMenuMoverFlowTest, CancelledWhileTheButtonIsDownLetsGoAndPutsThePoi
     auto task = moveTask("A", Section::visible, "D", false);
     const Point start = world().findItem("A")->frame.center();
     Outcome outcome;
-    handle_ = env.start(capture(std::move(task), &outcome));
+    handle_ = env.start(captureMove(std::move(task), &outcome));
     ASSERT_TRUE(env.runUntil([&] { return !posted(EventType::leftMouseDown).empty(); }));
     EXPECT_EQ(platform_->inputEvents.pressedMouseButtons(), 1u);
     handle_.cancel();
@@ -773,7 +733,7 @@ TEST_F(NativeMenuMoverFlowTest, EventsFailingWhileTheButtonIsDownStillLetGo) {
             world().setEventCreationFails(true);
         }
     };
-    const Outcome outcome = run(std::move(task));
+    const Outcome outcome = runMove(std::move(task));
     EXPECT_EQ(outcome.error, ErrorCase::events);
     const auto ups = posted(EventType::leftMouseUp);
     ASSERT_EQ(ups.size(), 1u);
