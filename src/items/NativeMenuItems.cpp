@@ -11,7 +11,8 @@ NativeMenuItems::NativeMenuItems(RunLoop& loop, platform::Platform& platform,
     : loop_(loop),
       platform_(platform),
       reader_(loop, platform.accessibility, platform.systemInfo.mainBundleIdentifier(),
-              std::move(makeIdentifier)) {}
+              std::move(makeIdentifier)),
+      mover_(std::make_unique<NativeMenuMover>(*this, platform)) {}
 
 NativeMenuItems::~NativeMenuItems() = default;
 
@@ -25,6 +26,14 @@ Task<NativeMenuSnapshot> NativeMenuItems::snapshot(NativeMenuAnchors anchors,
     }
     checkCancellation();
     co_return co_await reader_.scan(applications(), anchors, std::move(preserving));
+}
+
+Task<NativeMenuSnapshot> NativeMenuItems::move(std::string id, NativeMenuSection to,
+                                               std::optional<std::string> relativeTo,
+                                               bool beforePeer, std::set<std::string> preserving,
+                                               bool waitForClickRelease, AnchorsProvider anchors) {
+    return mover_->move(std::move(id), to, std::move(relativeTo), beforePeer, std::move(preserving),
+                        waitForClickRelease, std::move(anchors));
 }
 
 std::vector<NativeMenuApplication> NativeMenuItems::applications() {

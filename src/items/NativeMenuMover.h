@@ -17,6 +17,18 @@ namespace quorvane {
 
 class NativeMenuMover {
   public:
+    static constexpr Duration clickReleaseWait = seconds(0.18);
+    static constexpr Duration buttonReleaseLimit = seconds(0.5);
+    static constexpr Duration buttonReleasePoll = milliseconds(16);
+    static constexpr Duration pointerSettle = seconds(0.03);
+    static constexpr Duration pressHold = seconds(0.08);
+    static constexpr Duration dragHold = seconds(0.08);
+    static constexpr Duration verifyLimit = seconds(3);
+    static constexpr Duration verifyLimitWithPeer = seconds(10);
+    static constexpr Duration verifyInterval = seconds(0.11);
+    // Without a peer the item is dropped at least this far inside the display's edges.
+    static constexpr double displayEdgeMargin = 4;
+
     NativeMenuMover(NativeMenuItems& items, platform::Platform& platform);
 
     Task<NativeMenuSnapshot> move(std::string id, NativeMenuSection to,
