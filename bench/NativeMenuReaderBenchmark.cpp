@@ -18,6 +18,7 @@
 #include "items/NativeMenuItems.h"
 #include "sim/Desktop.h"
 #include "sim/Scenario.h"
+#include "support/ForwardingAccessibility.h"
 
 namespace quorvane {
 namespace {
@@ -30,9 +31,9 @@ constexpr int extrasPerApplication = 4;
 
 // Notes, per application, when its probe made its first and its last request. A probe runs on
 // one thread from start to end, so the thread knows whose requests it makes.
-class TimedAccessibility : public platform::Accessibility {
-public:
-    explicit TimedAccessibility(platform::Accessibility& inner) : inner_(inner) {}
+class TimedAccessibility : public test::ForwardingAccessibility {
+  public:
+    using ForwardingAccessibility::ForwardingAccessibility;
 
     struct Span {
         SteadyPoint first;
@@ -47,45 +48,24 @@ public:
         spans_.clear();
     }
 
-    bool isProcessTrusted() override { return inner_.isProcessTrusted(); }
-    bool isProcessTrustedWithOptions(bool prompt) override {
-        return inner_.isProcessTrustedWithOptions(prompt);
-    }
     platform::AXElement createApplication(std::int32_t pid) override {
         current = pid;
-        return inner_.createApplication(pid);
-    }
-    platform::AXElement createSystemWide() override { return inner_.createSystemWide(); }
-    platform::AXError setMessagingTimeout(const platform::AXElement& element,
-                                          float seconds) override {
-        return inner_.setMessagingTimeout(element, seconds);
+        return ForwardingAccessibility::createApplication(pid);
     }
     platform::AXResult copyAttributeValue(const platform::AXElement& element,
                                           std::string_view attribute) override {
-        auto result = inner_.copyAttributeValue(element, attribute);
+        auto result = ForwardingAccessibility::copyAttributeValue(element, attribute);
         note();
         return result;
     }
     std::expected<std::vector<platform::AXResult>, platform::AXError> copyMultipleAttributeValues(
         const platform::AXElement& element, std::span<const std::string_view> names) override {
-        auto result = inner_.copyMultipleAttributeValues(element, names);
+        auto result = ForwardingAccessibility::copyMultipleAttributeValues(element, names);
         note();
         return result;
     }
-    std::expected<platform::AXElement, platform::AXError> copyElementAtPosition(
-        const platform::AXElement& element, float x, float y) override {
-        return inner_.copyElementAtPosition(element, x, y);
-    }
-    std::expected<std::vector<std::string>, platform::AXError> copyActionNames(
-        const platform::AXElement& element) override {
-        return inner_.copyActionNames(element);
-    }
-    platform::AXError performAction(const platform::AXElement& element,
-                                    std::string_view action) override {
-        return inner_.performAction(element, action);
-    }
 
-private:
+  private:
     void note() {
         const auto now = std::chrono::steady_clock::now();
         std::lock_guard lock(mutex_);
@@ -94,7 +74,6 @@ private:
     }
 
     static thread_local std::int32_t current;
-    platform::Accessibility& inner_;
     std::mutex mutex_;
     std::map<std::int32_t, Span> spans_;
 };
@@ -184,8 +163,8 @@ void BM_ReadFortyApplications(benchmark::State& state) {
             double slowest = 0;
             for (std::size_t i = batch; i < std::min(batch + 8, ordered.size()); ++i) {
                 slowest = std::max(
-                    slowest, std::chrono::duration<double>(ordered[i].last - ordered[i].first)
-                                 .count());
+                    slowest,
+                    std::chrono::duration<double>(ordered[i].last - ordered[i].first).count());
             }
             bound += slowest;
         }

@@ -18,6 +18,7 @@
 #include "items/NativeMenuItems.h"
 #include "sim/Desktop.h"
 #include "sim/Scenario.h"
+#include "support/ForwardingAccessibility.h"
 
 namespace quorvane::test {
 
@@ -26,10 +27,10 @@ inline constexpr std::int32_t ownPid = 4242;
 // Passes every request on to the simulated system, and notes when each application was first
 // asked for its menu bar extras. Optionally lists one element twice among its parent's children
 // (as a confused application might).
-class ObservedAccessibility : public platform::Accessibility {
+class ObservedAccessibility : public ForwardingAccessibility {
   public:
     ObservedAccessibility(platform::Accessibility& inner, Clock& clock)
-        : inner_(inner), clock_(clock) {}
+        : ForwardingAccessibility(inner), clock_(clock) {}
 
     std::map<std::int32_t, TimePoint> firstAsked() {
         std::lock_guard lock(mutex_);
@@ -44,27 +45,18 @@ class ObservedAccessibility : public platform::Accessibility {
         duplicate_ = std::move(element);
     }
 
-    bool isProcessTrusted() override { return inner_.isProcessTrusted(); }
-    bool isProcessTrustedWithOptions(bool prompt) override {
-        return inner_.isProcessTrustedWithOptions(prompt);
-    }
     platform::AXElement createApplication(std::int32_t pid) override {
-        auto element = inner_.createApplication(pid);
+        auto element = ForwardingAccessibility::createApplication(pid);
         std::lock_guard lock(mutex_);
         applications_.emplace_back(element, pid);
         return element;
-    }
-    platform::AXElement createSystemWide() override { return inner_.createSystemWide(); }
-    platform::AXError setMessagingTimeout(const platform::AXElement& element,
-                                          float seconds) override {
-        return inner_.setMessagingTimeout(element, seconds);
     }
     platform::AXResult copyAttributeValue(const platform::AXElement& element,
                                           std::string_view attribute) override {
         if (attribute == platform::ax::extrasMenuBar) {
             noteAsked(element);
         }
-        auto result = inner_.copyAttributeValue(element, attribute);
+        auto result = ForwardingAccessibility::copyAttributeValue(element, attribute);
         std::lock_guard lock(mutex_);
         if (result && attribute == platform::ax::children && duplicate_) {
             if (auto* list = std::get_if<std::vector<platform::AXElement>>(&*result)) {
@@ -74,22 +66,6 @@ class ObservedAccessibility : public platform::Accessibility {
             }
         }
         return result;
-    }
-    std::expected<std::vector<platform::AXResult>, platform::AXError> copyMultipleAttributeValues(
-        const platform::AXElement& element, std::span<const std::string_view> names) override {
-        return inner_.copyMultipleAttributeValues(element, names);
-    }
-    std::expected<platform::AXElement, platform::AXError> copyElementAtPosition(
-        const platform::AXElement& element, float x, float y) override {
-        return inner_.copyElementAtPosition(element, x, y);
-    }
-    std::expected<std::vector<std::string>, platform::AXError> copyActionNames(
-        const platform::AXElement& element) override {
-        return inner_.copyActionNames(element);
-    }
-    platform::AXError performAction(const platform::AXElement& element,
-                                    std::string_view action) override {
-        return inner_.performAction(element, action);
     }
 
   private:
@@ -104,7 +80,6 @@ class ObservedAccessibility : public platform::Accessibility {
         }
     }
 
-    platform::Accessibility& inner_;
     Clock& clock_;
     std::mutex mutex_;
     std::vector<std::pair<platform::AXElement, std::int32_t>> applications_;
