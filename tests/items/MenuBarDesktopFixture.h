@@ -87,6 +87,18 @@ class ObservedAccessibility : public ForwardingAccessibility {
     std::optional<platform::AXElement> duplicate_;
 };
 
+// The snapshot's item with that title; a test failure, and none, when there is no such item.
+inline const NativeMenuItem* itemTitled(const NativeMenuSnapshot& snapshot,
+                                        std::string_view title) {
+    for (const auto& item : snapshot.items) {
+        if (item.title == title) {
+            return &item;
+        }
+    }
+    ADD_FAILURE() << "no item " << title;
+    return nullptr;
+}
+
 inline std::string readResource(const std::string& relative) {
     std::ifstream in(std::string(QUORVANE_RESOURCE_DIR) + "/" + relative);
     std::stringstream contents;

@@ -22,6 +22,7 @@ using platform::EventFlags;
 using platform::EventType;
 using Section = NativeMenuSection;
 using ErrorCase = NativeMenuError::Case;
+using test::itemTitled;
 
 // ---------------------------------------------------------------------------------------------
 // Whether a snapshot already shows an item beside its peer.
@@ -318,15 +319,6 @@ class NativeMenuMoverFlowTest : public test::MenuBarDesktopTest {
         return labels;
     }
 
-    const NativeMenuItem* itemIn(const NativeMenuSnapshot& snapshot, std::string_view title) {
-        for (const auto& item : snapshot.items) {
-            if (item.title == title) {
-                return &item;
-            }
-        }
-        return nullptr;
-    }
-
     std::vector<RecordingInputEvents::Action> posted(EventType type) {
         std::vector<RecordingInputEvents::Action> found;
         for (const auto& action : input_->actions) {
@@ -402,7 +394,7 @@ TEST_F(NativeMenuMoverFlowTest, DragsAnItemNextToItsPeer) {
         const Outcome outcome = runMove(moveTask(c.item, c.to, c.peer, c.beforePeer));
         ASSERT_TRUE(outcome.snapshot) << (outcome.error ? rawValue(*outcome.error) : "no error");
         EXPECT_EQ(bar(), c.bar);
-        const NativeMenuItem* moved = itemIn(*outcome.snapshot, c.item);
+        const NativeMenuItem* moved = itemTitled(*outcome.snapshot, c.item);
         ASSERT_TRUE(moved);
         EXPECT_EQ(moved->id, itemId) << "the item keeps its identifier";
         EXPECT_EQ(moved->section, c.to);
@@ -459,7 +451,7 @@ TEST_F(NativeMenuMoverFlowTest, WithoutAPeerDropsJustPastTheAnchor) {
         start(barScenario());
         const Outcome outcome = runMove(moveTask(c.item, c.to));
         ASSERT_TRUE(outcome.snapshot) << (outcome.error ? rawValue(*outcome.error) : "no error");
-        EXPECT_EQ(itemIn(*outcome.snapshot, c.item)->section, c.to);
+        EXPECT_EQ(itemTitled(*outcome.snapshot, c.item)->section, c.to);
         EXPECT_EQ(bar(), c.bar);
         const auto drags = posted(EventType::leftMouseDragged);
         ASSERT_EQ(drags.size(), 1u);
@@ -485,7 +477,7 @@ TEST_F(NativeMenuMoverFlowTest, NeverDropsWithinFourPointsOfTheDisplayEdges) {
         start(edgeScenario());
         const Outcome outcome = runMove(moveTask(c.item, c.to));
         ASSERT_TRUE(outcome.snapshot) << (outcome.error ? rawValue(*outcome.error) : "no error");
-        EXPECT_EQ(itemIn(*outcome.snapshot, c.item)->section, c.to);
+        EXPECT_EQ(itemTitled(*outcome.snapshot, c.item)->section, c.to);
         const auto drags = posted(EventType::leftMouseDragged);
         ASSERT_EQ(drags.size(), 1u);
         EXPECT_EQ(drags[0].location.x, c.target);
@@ -513,7 +505,7 @@ TEST_F(NativeMenuMoverFlowTest, ItemAlreadyInPlacePostsNothing) {
         const auto before = bar();
         const Outcome outcome = runMove(moveTask(c.item, c.to, c.peer, c.beforePeer));
         ASSERT_TRUE(outcome.snapshot) << (outcome.error ? rawValue(*outcome.error) : "no error");
-        EXPECT_EQ(itemIn(*outcome.snapshot, c.item)->section, c.to);
+        EXPECT_EQ(itemTitled(*outcome.snapshot, c.item)->section, c.to);
         EXPECT_EQ(bar(), before);
         expectPointerUntouched();
     }
@@ -620,7 +612,7 @@ TEST_F(NativeMenuMoverFlowTest, WaitsHalfASecondForTheButtonsToBeReleased) {
         if (c.error) {
             EXPECT_TRUE(input_->actions.empty());
         } else {
-            EXPECT_EQ(itemIn(*outcome.snapshot, "C")->section, Section::visible);
+            EXPECT_EQ(itemTitled(*outcome.snapshot, "C")->section, Section::visible);
         }
     }
 }

@@ -42,15 +42,6 @@ json application(int pid, const std::string& name, int extras, double responseDe
     return app;
 }
 
-const NativeMenuItem* findItem(const NativeMenuSnapshot& snapshot, std::string_view title) {
-    for (const auto& item : snapshot.items) {
-        if (item.title == title) {
-            return &item;
-        }
-    }
-    return nullptr;
-}
-
 std::set<std::string> titles(const NativeMenuSnapshot& snapshot) {
     std::set<std::string> result;
     for (const auto& item : snapshot.items) {
@@ -110,19 +101,19 @@ TEST_F(NativeMenuReaderTest, ReadsTheLaptopsExtrasWithSectionsTitlesAndMovabilit
         {"Game Mode", "GamePolicyAgent", NativeMenuSection::hidden, true},
     };
     for (const auto& e : expected) {
-        const auto* item = findItem(snapshot, e.title);
+        const auto* item = itemTitled(snapshot, e.title);
         ASSERT_TRUE(item) << e.title;
         EXPECT_EQ(item->appName, e.appName) << e.title;
         EXPECT_EQ(item->section, e.section) << e.title;
         EXPECT_EQ(item->isMovable, e.movable) << e.title;
         EXPECT_TRUE(isUuidString(item->id)) << item->id;
     }
-    const auto* clock = findItem(snapshot, "Wed 9:41");
+    const auto* clock = itemTitled(snapshot, "Wed 9:41");
     EXPECT_EQ(clock->accessibilityIdentifier, "com.apple.menuextra.clock");
     EXPECT_EQ(clock->bundleIdentifier, "com.apple.controlcenter");
-    EXPECT_EQ(findItem(snapshot, "1Password")->accessibilityIdentifier, std::nullopt);
-    EXPECT_EQ(findItem(snapshot, "Game Mode")->bundleIdentifier, std::nullopt);
-    EXPECT_EQ(findItem(snapshot, "Docker Desktop")->executableName, "Docker Desktop");
+    EXPECT_EQ(itemTitled(snapshot, "1Password")->accessibilityIdentifier, std::nullopt);
+    EXPECT_EQ(itemTitled(snapshot, "Game Mode")->bundleIdentifier, std::nullopt);
+    EXPECT_EQ(itemTitled(snapshot, "Docker Desktop")->executableName, "Docker Desktop");
     std::set<std::string> ids;
     for (const auto& item : snapshot.items) {
         EXPECT_NE(item.processID, ownPid);
@@ -171,8 +162,8 @@ TEST_F(NativeMenuReaderTest, IdentifiersStayStableAndPreservedRecordsSurvive) {
     }
 
     // A vanished element keeps its record only while it is preserved.
-    const auto vanishing = findItem(second, "Two-0")->id;
-    const auto staying = findItem(second, "One-0")->id;
+    const auto vanishing = itemTitled(second, "Two-0")->id;
+    const auto staying = itemTitled(second, "One-0")->id;
     world().removeExtra(statusItemOf("Two-0"));
     env.runUntilIdle();
     ASSERT_TRUE(run(items().reader().shelfMenu(vanishing)));
@@ -205,7 +196,7 @@ TEST_F(NativeMenuReaderTest, AnElementMatchedByTwoRememberedRecordsGetsAFreshIde
 TEST_F(NativeMenuReaderTest, RecordsOfAnUnreadApplicationAreDropped) {
     start(
         desktopWith(json::array({application(500, "One", 1), application(501, "Two", 1)})).dump());
-    const auto id = findItem(read(), "One-0")->id;
+    const auto id = itemTitled(read(), "One-0")->id;
     world().setSilent(500, true);
     const auto partial = read();
     EXPECT_TRUE(partial.incomplete);
@@ -329,13 +320,13 @@ TEST_F(NativeMenuReaderTest, ItemsOutsideTheSearchOrSizeLimitsAreNotListed) {
     const auto snapshot = read();
     EXPECT_EQ(titles(snapshot),
               (std::set<std::string>{"Odd-0", "depth 4", "5 wide", "empty identifier"}));
-    EXPECT_EQ(findItem(snapshot, "empty identifier")->accessibilityIdentifier, std::nullopt);
+    EXPECT_EQ(itemTitled(snapshot, "empty identifier")->accessibilityIdentifier, std::nullopt);
 }
 
 TEST_F(NativeMenuReaderTest, CancellingAReadingLeavesTheRecordsAsTheyWere) {
     start(desktopWith(json::array({application(500, "One", 1), application(501, "Slow", 12, 0.07)}))
               .dump());
-    const auto id = findItem(read(), "One-0")->id;
+    const auto id = itemTitled(read(), "One-0")->id;
     std::optional<NativeMenuSnapshot> result;
     bool cancelled = false;
     auto reading = [&]() -> Task<void> {

@@ -36,14 +36,10 @@ const json distinctPair = json::array({
 
 class ShelfTargetLookupTest : public MenuBarDesktopTest {
   protected:
-    NativeMenuItem itemTitled(const NativeMenuSnapshot& snapshot, std::string_view title) {
-        for (const auto& item : snapshot.items) {
-            if (item.title == title) {
-                return item;
-            }
-        }
-        ADD_FAILURE() << "no item " << title;
-        return {};
+    // A copy of the snapshot's item with that title (an empty item when there is none).
+    NativeMenuItem copyOf(const NativeMenuSnapshot& snapshot, std::string_view title) {
+        const auto* item = itemTitled(snapshot, title);
+        return item ? *item : NativeMenuItem{};
     }
 
     std::optional<platform::AXElement> target(const NativeMenuItem& item, bool allowOwnerMatch,
@@ -62,7 +58,7 @@ class ShelfTargetLookupTest : public MenuBarDesktopTest {
 
 TEST_F(ShelfTargetLookupTest, RefreshRereadsTheRememberedItem) {
     start(lookupDesktop(distinctPair).dump());
-    const auto item = itemTitled(read(), "Left");
+    const auto item = copyOf(read(), "Left");
     world().setExtraTitle(world().findItem("Left")->id, "Renamed");
     env.runUntilIdle();
     const auto fresh = run(items().reader().refresh(item.id, anchors(), true));
@@ -74,8 +70,8 @@ TEST_F(ShelfTargetLookupTest, RefreshRereadsTheRememberedItem) {
 TEST_F(ShelfTargetLookupTest, RefreshFailsWhenTheItemIsGoneOrCovered) {
     start(lookupDesktop(distinctPair).dump());
     const auto snapshot = read();
-    const auto left = itemTitled(snapshot, "Left");
-    const auto right = itemTitled(snapshot, "Right");
+    const auto left = copyOf(snapshot, "Left");
+    const auto right = copyOf(snapshot, "Right");
     auto missing = [&](const std::string& id, bool hitTest) {
         try {
             run(items().reader().refresh(id, anchors(), hitTest));
@@ -122,7 +118,7 @@ TEST_F(ShelfTargetLookupTest, ShelfTargetRules) {
     };
     for (const auto& c : cases) {
         start(lookupDesktop(c.pairExtras).dump());
-        auto item = itemTitled(read(), c.itemTitle);
+        auto item = copyOf(read(), c.itemTitle);
         if (!c.idOverride.empty()) {
             item.id = c.idOverride;
         }
@@ -135,7 +131,7 @@ TEST_F(ShelfTargetLookupTest, ShelfTargetRules) {
 
 TEST_F(ShelfTargetLookupTest, OwnerMatchAndHitRequirement) {
     start(lookupDesktop(distinctPair).dump());
-    auto solo = itemTitled(read(), "Solo");
+    auto solo = copyOf(read(), "Solo");
     solo.id = "saved-500-status:com.example.solo::Item-0";
     solo.title = "Renamed since";
     EXPECT_EQ(titleOf(target(solo, true, true)), "Solo");
@@ -153,8 +149,8 @@ TEST_F(ShelfTargetLookupTest, ShelfMenuOfAHiddenItem) {
     extras[0]["menu"] = json::array({"Open", "Quit"});
     start(lookupDesktop(extras).dump());
     const auto snapshot = read();
-    EXPECT_TRUE(run(items().reader().shelfMenu(itemTitled(snapshot, "Left").id)));
-    EXPECT_FALSE(run(items().reader().shelfMenu(itemTitled(snapshot, "Right").id)));
+    EXPECT_TRUE(run(items().reader().shelfMenu(copyOf(snapshot, "Left").id)));
+    EXPECT_FALSE(run(items().reader().shelfMenu(copyOf(snapshot, "Right").id)));
     EXPECT_FALSE(run(items().reader().shelfMenu("saved-501-x")));
 }
 
