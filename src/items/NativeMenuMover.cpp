@@ -212,7 +212,7 @@ Task<NativeMenuSnapshot> NativeMenuMover::move(std::string id, NativeMenuSection
     }
 
     // Already in place?
-    NativeMenuItem item = co_await reader.refresh(id, *initial, true);
+    NativeMenuItem item = co_await reader.refresh(id, *initial, NativeMenuReader::HitTest::require);
     if (!item.isMovable) {
         fail(C::fixed);
     }
@@ -220,7 +220,8 @@ Task<NativeMenuSnapshot> NativeMenuMover::move(std::string id, NativeMenuSection
         fail(C::missing);
     }
     if (relativeTo) {
-        const NativeMenuItem peer = co_await reader.refresh(*relativeTo, *initial, true);
+        const NativeMenuItem peer =
+            co_await reader.refresh(*relativeTo, *initial, NativeMenuReader::HitTest::require);
         if (peer.section != to) {
             fail(C::missing);
         }
@@ -239,7 +240,7 @@ Task<NativeMenuSnapshot> NativeMenuMover::move(std::string id, NativeMenuSection
     if (!dragAnchors || dragAnchors->display != initial->display) {
         fail(C::anchors);
     }
-    item = co_await reader.refresh(id, *dragAnchors, true);
+    item = co_await reader.refresh(id, *dragAnchors, NativeMenuReader::HitTest::require);
     if (!item.isMovable) {
         fail(C::fixed);
     }
@@ -248,7 +249,8 @@ Task<NativeMenuSnapshot> NativeMenuMover::move(std::string id, NativeMenuSection
     }
     std::optional<Rect> peerFrame;
     if (relativeTo) {
-        const NativeMenuItem peer = co_await reader.refresh(*relativeTo, *dragAnchors, true);
+        const NativeMenuItem peer =
+            co_await reader.refresh(*relativeTo, *dragAnchors, NativeMenuReader::HitTest::require);
         if (peer.section != to || !onSameRow(peer.frame, item.frame)) {
             fail(C::missing);
         }
@@ -291,12 +293,13 @@ Task<NativeMenuSnapshot> NativeMenuMover::move(std::string id, NativeMenuSection
     if (!pressAnchors || *pressAnchors != *dragAnchors) {
         fail(C::anchors);
     }
-    item = co_await reader.refresh(id, *pressAnchors, true);
+    item = co_await reader.refresh(id, *pressAnchors, NativeMenuReader::HitTest::require);
     if (item.frame != itemFrame) {
         fail(C::unverified);
     }
     if (relativeTo) {
-        const NativeMenuItem peer = co_await reader.refresh(*relativeTo, *pressAnchors, true);
+        const NativeMenuItem peer =
+            co_await reader.refresh(*relativeTo, *pressAnchors, NativeMenuReader::HitTest::require);
         if (peer.section != to || peer.frame != *peerFrame) {
             fail(C::unverified);
         }
@@ -323,7 +326,7 @@ Task<NativeMenuSnapshot> NativeMenuMover::move(std::string id, NativeMenuSection
         }
         std::optional<NativeMenuItem> current;
         try {
-            current = co_await reader.refresh(id, *checkAnchors, false);
+            current = co_await reader.refresh(id, *checkAnchors, NativeMenuReader::HitTest::skip);
         } catch (const NativeMenuError&) {
             // Not found this time: not in place yet.
         }
