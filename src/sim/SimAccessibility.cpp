@@ -159,6 +159,9 @@ AXResult SimAccessibility::attributeLocked(std::uint64_t id, std::string_view at
     if (auto failure = node->failures.find(attribute); failure != node->failures.end()) {
         return std::unexpected(failure->second);
     }
+    if (auto reported = node->reported.find(attribute); reported != node->reported.end()) {
+        return reported->second;
+    }
     World::Application* application = world_.runningLocked(node->pid);
     if (!application) {
         return std::unexpected(AXError::invalidUIElement);
@@ -329,8 +332,14 @@ std::expected<std::vector<AXResult>, AXError> SimAccessibility::copyMultipleAttr
         return std::unexpected(error);
     }
     std::lock_guard lock(world_.mutex_);
-    if (!request.systemWide && !world_.nodeLocked(request.node)) {
-        return std::unexpected(AXError::invalidUIElement);
+    if (!request.systemWide) {
+        const World::Node* node = world_.nodeLocked(request.node);
+        if (!node) {
+            return std::unexpected(AXError::invalidUIElement);
+        }
+        if (node->multipleFailure != AXError::success) {
+            return std::unexpected(node->multipleFailure);
+        }
     }
     std::vector<AXResult> values;
     for (std::string_view attribute : attributes) {

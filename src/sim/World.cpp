@@ -286,6 +286,25 @@ void World::setAttributeError(std::uint64_t element, std::string attribute, AXEr
     }
 }
 
+void World::setReportedValue(std::uint64_t element, std::string attribute,
+                             std::optional<platform::AXValue> value) {
+    std::lock_guard lock(mutex_);
+    if (Node* node = nodeLocked(element)) {
+        if (value) {
+            node->reported[attribute] = std::move(*value);
+        } else {
+            node->reported.erase(attribute);
+        }
+    }
+}
+
+void World::setMultipleAttributesError(std::uint64_t element, AXError error) {
+    std::lock_guard lock(mutex_);
+    if (Node* node = nodeLocked(element)) {
+        node->multipleFailure = error;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Applications
 

@@ -181,6 +181,13 @@ class World {
     void setResponseDelay(std::int32_t pid, double seconds);
     void setSilent(std::int32_t pid, bool silent);
     void setAttributeError(std::uint64_t element, std::string attribute, platform::AXError error);
+    // The owning application answers `attribute` of `element` with `value` instead of the truth
+    // (as an application whose view lags behind its window does); none answers the truth again.
+    void setReportedValue(std::uint64_t element, std::string attribute,
+                          std::optional<platform::AXValue> value);
+    // Requests for several attributes of `element` at once fail with `error` (success: answered
+    // again), while single requests are still answered.
+    void setMultipleAttributesError(std::uint64_t element, platform::AXError error);
     void failNextHitTests(int count);
     void setAccessibilityTrusted(bool trusted);
     void setPostEventAccess(bool allowed);
@@ -228,6 +235,8 @@ class World {
         std::string role;
         std::map<std::string, platform::AXValue, std::less<>> values;
         std::map<std::string, platform::AXError, std::less<>> failures;
+        std::map<std::string, platform::AXValue, std::less<>> reported;
+        platform::AXError multipleFailure = platform::AXError::success;
         std::uint64_t statusItem = 0;
         std::uint32_t window = 0;
         int menuIndex = 0;  // main menu items: which title
