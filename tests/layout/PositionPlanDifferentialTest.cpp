@@ -120,7 +120,7 @@ std::string answers(const test::RandomMenuBar& bar, const StringTable& strings) 
         }) << "\n";
     }
     out << "allocate: ";
-    if (const auto values = PositionPlan::allocate(bar.from, bar.to, bar.count, bar.ascending)) {
+    if (const auto values = PositionPlan::allocate(bar.from, bar.to, bar.count, bar.direction)) {
         for (const double value : *values) {
             out << exact(value) << ";";
         }

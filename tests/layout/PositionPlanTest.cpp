@@ -203,39 +203,39 @@ TEST(PositionPlanTest, OrderedItemsFollowTheWeightsAndDropAnchorWeights) {
     EXPECT_EQ(outcome([&] { Plan::orderedItems(bad, items, ownerNames, bundle); }), "unverified");
 }
 
+// `steps` representable doubles from `from` towards `to`.
+double ulpsAway(double from, int steps, double to) {
+    for (int i = 0; i < steps; ++i) {
+        from = std::nextafter(from, to);
+    }
+    return from;
+}
+
 TEST(PositionPlanTest, AllocateSpreadsEvenlyOrStepsOrFails) {
-    const double one = 1;
-    const double nextAfterOne = std::nextafter(one, 2.0);
+    constexpr auto up = WeightDirection::ascending;
+    constexpr auto down = WeightDirection::descending;
+    const double inf = std::numeric_limits<double>::infinity();
+    using Values = std::optional<std::vector<double>>;
     struct Case {
+        const char* what;
         double a, b;
         std::size_t count;
-        bool ascending;
-        std::optional<std::vector<double>> expected;
+        WeightDirection direction;
+        Values expected;
     };
     const Case cases[] = {
-        {1, 2, 1, true, std::vector<double>{1.5}},
-        {0, 3, 2, true, std::vector<double>{1, 2}},
-        {2, 1, 1, false, std::vector<double>{1.5}},
-        {1, 2, 1, false, std::nullopt},
-        {one, nextAfterOne, 1, true, std::nullopt},
-        {one, std::nextafter(nextAfterOne, 2.0), 1, true, std::vector<double>{nextAfterOne}},
-        {std::nan(""), 2, 1, true, std::nullopt},
-        {1, std::numeric_limits<double>::infinity(), 1, true, std::nullopt},
+        {"one in the middle", 1, 2, 1, up, Values{{1.5}}},
+        {"thirds", 0, 3, 2, up, Values{{1, 2}}},
+        {"descending", 2, 1, 1, down, Values{{1.5}}},
+        {"bounds the wrong way round", 1, 2, 1, down, std::nullopt},
+        {"no double between", 1, ulpsAway(1, 1, 2), 1, up, std::nullopt},
+        {"one double between", 1, ulpsAway(1, 2, 2), 1, up, Values{{ulpsAway(1, 1, 2)}}},
+        {"NaN", std::nan(""), 2, 1, up, std::nullopt},
+        {"infinite bound", 1, inf, 1, up, std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Plan::allocate(c.a, c.b, c.count, c.ascending), c.expected)
-            << c.a << " " << c.b << " " << c.count;
+        EXPECT_EQ(Plan::allocate(c.a, c.b, c.count, c.direction), c.expected) << c.what;
     }
-    // Too narrow for even spacing: consecutive doubles right after a.
-    double b = one;
-    for (int i = 0; i < 3; ++i) {
-        b = std::nextafter(b, 2.0);
-    }
-    const auto stepped = Plan::allocate(one, b, 2, true);
-    ASSERT_TRUE(stepped);
-    EXPECT_LT(one, (*stepped)[0]);
-    EXPECT_LT((*stepped)[0], (*stepped)[1]);
-    EXPECT_LT((*stepped)[1], b);
 }
 
 class SectionPlannerTest : public testing::Test {

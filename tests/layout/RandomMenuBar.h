@@ -36,7 +36,7 @@ struct RandomMenuBar {
     double from = 0;
     double to = 0;
     std::size_t count = 1;
-    bool ascending = true;
+    WeightDirection direction = WeightDirection::ascending;
 };
 
 class RandomMenuBarMaker {
@@ -48,7 +48,7 @@ class RandomMenuBarMaker {
         bar.ownerNames = {"com.quorvane.Quorvane", "Quorvane"};
         bar.bundleIdentifier =
             chance(90) ? std::optional<std::string>("com.quorvane.Quorvane") : std::nullopt;
-        bar.ascending = chance(50);
+        bar.direction = chance(50) ? WeightDirection::ascending : WeightDirection::descending;
         makeItems(bar);
         makeTable(bar);
         makeMoves(bar);
@@ -57,7 +57,7 @@ class RandomMenuBarMaker {
              PositionPlan::AliasPreference::bundle});
         bar.picked = pickForShelf(bar);
         bar.from = static_cast<double>(below(2000)) - 1000;
-        bar.to = bar.from + (bar.ascending ? 1.0 : -1.0) * static_cast<double>(below(50));
+        bar.to = bar.from + (ascending(bar) ? 1.0 : -1.0) * static_cast<double>(below(50));
         bar.count = 1 + below(5);
         return bar;
     }
@@ -70,6 +70,9 @@ class RandomMenuBarMaker {
         std::int32_t pid;
     };
 
+    static bool ascending(const RandomMenuBar& bar) {
+        return bar.direction == WeightDirection::ascending;
+    }
     std::uint64_t below(std::uint64_t bound) { return random_() % bound; }
     bool chance(int percent) { return below(100) < static_cast<std::uint64_t>(percent); }
     template <typename T>
@@ -158,7 +161,7 @@ class RandomMenuBarMaker {
     // The weight of the k-th slot from the left.
     double slot(const RandomMenuBar& bar, std::size_t k) const {
         const double w = 10.0 * static_cast<double>(k + 1);
-        return bar.ascending ? w : 1000 - w;
+        return ascending(bar) ? w : 1000 - w;
     }
 
     void makeTable(RandomMenuBar& bar) {
@@ -254,7 +257,7 @@ class RandomMenuBarMaker {
             bar.positions[key] = clock;
         }
         if (chance(8)) {
-            bar.positions["module:clock"] = clock + (bar.ascending ? 2 : -2);
+            bar.positions["module:clock"] = clock + (ascending(bar) ? 2 : -2);
         }
         for (std::size_t k = below(4); k > 0; --k) {
             const auto key = "status:com.stopped" + std::to_string(below(5)) + "::x";
