@@ -232,6 +232,12 @@ TEST(PositionPlanTest, AllocateSpreadsEvenlyOrStepsOrFails) {
         {"one double between", 1, ulpsAway(1, 2, 2), 1, up, Values{{ulpsAway(1, 1, 2)}}},
         {"NaN", std::nan(""), 2, 1, up, std::nullopt},
         {"infinite bound", 1, inf, 1, up, std::nullopt},
+        // Even spacing would round two values to one double here: the adjacent doubles.
+        {"narrow, ascending", 50, ulpsAway(50, 4, inf), 2, up,
+         Values{{ulpsAway(50, 1, inf), ulpsAway(50, 2, inf)}}},
+        {"narrow, descending", -50, ulpsAway(-50, 4, -inf), 2, down,
+         Values{{ulpsAway(-50, 1, -inf), ulpsAway(-50, 2, -inf)}}},
+        {"narrow, too many", 50, ulpsAway(50, 3, inf), 3, up, std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Plan::allocate(c.a, c.b, c.count, c.direction), c.expected) << c.what;
