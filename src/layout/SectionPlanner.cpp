@@ -47,12 +47,12 @@ void SectionPlanner::collectRow() {
     }
 }
 
-// The identified items of the row, left to right, with their weights.
+// The identified items of the row whose frames place them, left to right, with their weights.
 std::vector<SectionPlanner::Placed> SectionPlanner::placedInScreenOrder() const {
     std::vector<Placed> placed;
     for (const auto* item : row_) {
         const auto key = identities_->find(item->id);
-        if (key) {
+        if (key && plan::hasUsableFrame(item->frame)) {
             placed.push_back({item, key->second});
         }
     }
@@ -88,7 +88,9 @@ void SectionPlanner::checkPeers(const std::vector<Placed>& placed) const {
     }
 }
 
-// Every change checked; those that change the item's section become moves.
+// Every change checked; those that change the item's section become moves. An item whose
+// frame does not place it on the row cannot be checked against its neighbours, so it is not
+// moved on a guess.
 std::vector<SectionPlanner::Move> SectionPlanner::collectMoves() const {
     std::vector<Move> moves;
     for (const auto& [identifier, target] : in_.changes) {
@@ -109,6 +111,9 @@ std::vector<SectionPlanner::Move> SectionPlanner::collectMoves() const {
             failFor("identity", **item);
         }
         if (target != (*item)->section) {
+            if (!plan::hasUsableFrame((*item)->frame)) {
+                fail(NativeMenuError::Case::unverified);
+            }
             moves.push_back({*item, key, target});
         }
     }

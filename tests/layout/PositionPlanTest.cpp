@@ -282,6 +282,24 @@ TEST_F(SectionPlannerTest, FirstHiddenItemOpensASpaceLeftOfTheLeftmostWeight) {
     EXPECT_EQ(plan({{"B1", S::hidden}}), (PositionTable{{"status:com.b1::b", 50}}));
 }
 
+// An item whose frame does not place it on the row (NaN, infinite or empty) has no screen
+// order: it is left out of the neighbour checks, and is not moved on a guess.
+TEST_F(SectionPlannerTest, ItemWithoutAUsableFrameIsLeftOutOfTheRow) {
+    positions["status:com.x::x"] = 130;
+    for (const auto frame :
+         {Rect(std::nan(""), 0, 20, 24), Rect(575, std::nan(""), 20, 24),
+          Rect(std::numeric_limits<double>::infinity(), 0, 20, 24), Rect(575, 0, 0, 24)}) {
+        auto unplaced = extra("X", "com.x", "x", 0, S::between);
+        unplaced.frame = frame;
+        items.insert(items.begin() + 2, unplaced);
+        EXPECT_EQ(plan({{"B2", S::hidden}, {"B1", S::hidden}}),
+                  (PositionTable{{"status:com.b1::b", 60}, {"status:com.b2::b", 80}}))
+            << frame;
+        EXPECT_EQ(attempt({{"X", S::hidden}}), "unverified") << frame;
+        items.erase(items.begin() + 2);
+    }
+}
+
 TEST_F(SectionPlannerTest, FailuresAndNoOps) {
     EXPECT_TRUE(plan({{"H", S::hidden}}).empty());
     EXPECT_EQ(attempt({{"B1", S::between}}), "unverified");
