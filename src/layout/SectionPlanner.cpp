@@ -93,7 +93,9 @@ void SectionPlanner::checkPeers(const std::vector<Placed>& placed) const {
 // moved on a guess.
 std::vector<SectionPlanner::Move> SectionPlanner::collectMoves() const {
     std::vector<Move> moves;
-    for (const auto& [identifier, target] : in_.changes) {
+    for (const auto& change : in_.changes) {
+        const auto& identifier = change.first;
+        const auto target = change.second;
         if (target != NativeMenuSection::hidden && target != NativeMenuSection::visible) {
             fail(NativeMenuError::Case::unverified);
         }
