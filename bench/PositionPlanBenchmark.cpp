@@ -1,5 +1,6 @@
 // The planners and the identity matching on a large table: 500 keys, 60 items on the menu bar.
-// TableCopy, a plain copy of the same table, is the baseline the planners are measured against.
+// TableCopy, a plain copy of the same table, is the baseline: each planner is meant to stay
+// within ten times it.
 
 #include <benchmark/benchmark.h>
 
