@@ -166,7 +166,7 @@ void IdentityMatcher::collectCandidateKeys() {
 }
 
 // The status-item keys under a name the item owns that is not this application's, and that
-// is its bundle identifier or names nobody else; in table order.
+// is its bundle identifier or names only items of its application; in table order.
 std::vector<const IdentityMatcher::OwnedKey*> IdentityMatcher::keysOwnedBy(
     const NativeMenuItem& item) const {
     std::vector<const OwnedKey*> keys;
@@ -208,9 +208,9 @@ std::vector<const IdentityMatcher::OwnedKey*> IdentityMatcher::narrowedByUid(
     return oneUid && ownersOwnedOnce ? keys : exact;
 }
 
-// Live, sections and neighbours decide later, so every narrowed key stays; otherwise the key
-// under the bundle identifier, else under the application name, is preferred. Without narrowed
-// keys, the one key whose owner names a single item.
+// For a live item, sections and neighbours decide later, so every narrowed key stays; otherwise
+// the keys under the bundle identifier, else under the application name, are preferred.
+// Without narrowed keys, the one key whose owner names a single item.
 IdentityMatcher::Keys IdentityMatcher::preferredKeys(
     const NativeMenuItem& item, const std::vector<const OwnedKey*>& narrowed,
     const std::vector<const OwnedKey*>& keys) const {
@@ -231,7 +231,9 @@ IdentityMatcher::Keys IdentityMatcher::preferredKeys(
         return list;
     }
     if (!isLive(item)) {
-        for (const auto& name : {item.bundleIdentifier, std::optional(item.appName)}) {
+        const std::string* names[] = {item.bundleIdentifier ? &*item.bundleIdentifier : nullptr,
+                                      &item.appName};
+        for (const auto* name : names) {
             if (name && list.empty()) {
                 entriesOf(narrowed, [&](const OwnedKey& key) { return key.owner == *name; });
             }
