@@ -44,8 +44,8 @@ PositionTable OrderPlanner::run() {
     return changedWeights(planned);
 }
 
-void OrderPlanner::failFor(const char* key, const NativeMenuItem& item) const {
-    throw PlacementError(key, plan::titleOf(item, in_.strings));
+std::string OrderPlanner::titleOf(const NativeMenuItem& item) const {
+    return plan::titleOf(item, in_.strings);
 }
 
 const std::vector<std::string>& OrderPlanner::orderOf(NativeMenuSection section) const {
@@ -108,16 +108,16 @@ void OrderPlanner::checkMoves() {
             fail(NativeMenuError::Case::missing);
         }
         if (!moved->isMovable) {
-            failFor("identity", *moved);
+            throw PlacementError("identity", titleOf(*moved));
         }
         const auto key = identities_->find(identifier);
         if (!key || key->first == anchors_.boundary || key->first == anchors_.toggle) {
-            failFor("identity", *moved);
+            throw PlacementError("identity", titleOf(*moved));
         }
         const auto section = anchors_.section(key->second);
         if (!section ||
             (moved->section != NativeMenuSection::otherDisplay && *section != moved->section)) {
-            failFor("side", *moved);
+            throw PlacementError("side", titleOf(*moved));
         }
         movedKeys_.push_back(key);
     }
@@ -227,10 +227,10 @@ double OrderPlanner::neighbourWeight(const std::string& identifier,
     const auto& neighbour = item(identifier);
     const auto key = identities_->find(identifier);
     if (!key || key->first == anchors_.boundary || key->first == anchors_.toggle) {
-        failFor("identity", neighbour);
+        throw PlacementError("identity", titleOf(neighbour));
     }
     if (anchors_.section(key->second) != section) {
-        failFor("side", neighbour);
+        throw PlacementError("side", titleOf(neighbour));
     }
     return key->second;
 }

@@ -77,7 +77,8 @@ class OrderPlanner {
     const NativeMenuItem& item(const std::string& identifier) const;
     double currentWeight(const std::string& identifier) const;
     bool movedRunLeftToRight(NativeMenuSection section, const Planned& planned) const;
-    [[noreturn]] void failFor(const char* key, const NativeMenuItem& item) const;
+    // The name a PlacementError about `item` carries.
+    std::string titleOf(const NativeMenuItem& item) const;
 
     const Inputs& in_;
     PositionAnchors anchors_;

@@ -31,8 +31,8 @@ PositionTable SectionPlanner::run() {
     return spreadMoves(moves, remainingWeights(moves));
 }
 
-void SectionPlanner::failFor(const char* key, const NativeMenuItem& item) const {
-    throw PlacementError(key, plan::titleOf(item, in_.strings));
+std::string SectionPlanner::titleOf(const NativeMenuItem& item) const {
+    return plan::titleOf(item, in_.strings);
 }
 
 // The items on the menu bar row, with distinct identifiers.
@@ -67,7 +67,7 @@ void SectionPlanner::checkSides(const std::vector<Placed>& placed) const {
     for (const auto& entry : placed) {
         if (in_.changes.contains(entry.item->id) &&
             anchors_.section(entry.weight) != entry.item->section) {
-            failFor("side", *entry.item);
+            throw PlacementError("side", titleOf(*entry.item));
         }
     }
 }
@@ -83,7 +83,7 @@ void SectionPlanner::checkPeers(const std::vector<Placed>& placed) const {
         }
         if (!(a.item->frame.maxX() <= b.item->frame.minX() + 2) ||
             !anchors_.isLeft(a.weight, b.weight)) {
-            failFor("peer", aMoves ? *a.item : *b.item);
+            throw PlacementError("peer", titleOf(aMoves ? *a.item : *b.item));
         }
     }
 }
@@ -106,11 +106,11 @@ std::vector<SectionPlanner::Move> SectionPlanner::collectMoves() const {
             fail(NativeMenuError::Case::missing);
         }
         if (!(*item)->isMovable) {
-            failFor("identity", **item);
+            throw PlacementError("identity", titleOf(**item));
         }
         const auto key = identities_->find(identifier);
         if (!key || key->first == anchors_.boundary || key->first == anchors_.toggle) {
-            failFor("identity", **item);
+            throw PlacementError("identity", titleOf(**item));
         }
         if (target != (*item)->section) {
             if (!plan::hasUsableFrame((*item)->frame)) {

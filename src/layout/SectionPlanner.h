@@ -64,7 +64,8 @@ class SectionPlanner {
                               const std::vector<double>& remaining) const;
     Span spanOf(NativeMenuSection section, const std::vector<double>& remaining) const;
 
-    [[noreturn]] void failFor(const char* key, const NativeMenuItem& item) const;
+    // The name a PlacementError about `item` carries.
+    std::string titleOf(const NativeMenuItem& item) const;
 
     const Inputs& in_;
     PositionAnchors anchors_;
