@@ -113,8 +113,23 @@ constexpr Point userPointer{500, 400};
 
 // One 1000-point display on a system before 27.0.0. From the right edge: the clock (fixed) 940,
 // D 910, Toggle 882, C 832, Boundary 812, B 772, A 752. So A and B are hidden, C is between,
-// D and the clock are visible.
+// D and the clock are visible. From 27.0.0 on the same order comes from the position table.
 std::string barScenario(std::string_view version = "15.3.0") {
+    const std::string keys[] = {"status:com.example.tools::a",
+                                "status:com.example.tools::b",
+                                "status:com.quorvane.Quorvane::Boundary",
+                                "status:com.example.tools::c",
+                                "status:com.quorvane.Quorvane::Toggle",
+                                "status:com.example.tools::d",
+                                "status:com.apple.controlcenter::com.apple.menuextra.clock"};
+    const bool weighted =
+        sim::Scenario::ordersByWeights(*platform::OperatingSystemVersion::parse(version));
+    std::string order = weighted ? R"("positions": {)" : R"("order": [)";
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        order += (i ? ", \"" : "\"") + keys[i] + "\"" +
+                 (weighted ? ": " + std::to_string(std::size(keys) - i) : "");
+    }
+    order += weighted ? "}" : "]";
     return std::string(R"({
       "system": { "version": ")") +
            std::string(version) + R"(" },
@@ -134,10 +149,8 @@ std::string barScenario(std::string_view version = "15.3.0") {
           "extras": [ { "identifier": "com.apple.menuextra.clock", "title": "9:41", "width": 60,
                         "fixed": true } ] }
       ],
-      "order": [ "status:com.example.tools::a", "status:com.example.tools::b",
-                 "status:com.quorvane.Quorvane::Boundary", "status:com.example.tools::c",
-                 "status:com.quorvane.Quorvane::Toggle", "status:com.example.tools::d",
-                 "status:com.apple.controlcenter::com.apple.menuextra.clock" ]
+      )" + order +
+           R"(
     })";
 }
 
