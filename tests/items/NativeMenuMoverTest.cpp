@@ -367,7 +367,7 @@ class NativeMenuMoverFlowTest : public test::MenuBarDesktopTest {
     TaskHandle handle_;
 };
 
-TEST_F(NativeMenuMoverFlowTest, DragsAnItemNextToItsPeer) {
+TEST_P(NativeMenuMoverFlowTest, DragsAnItemNextToItsPeer) {
     struct Case {
         const char* name;
         const char* item;
@@ -444,7 +444,7 @@ TEST_F(NativeMenuMoverFlowTest, DragsAnItemNextToItsPeer) {
     }
 }
 
-TEST_F(NativeMenuMoverFlowTest, WithoutAPeerDropsJustPastTheAnchor) {
+TEST_P(NativeMenuMoverFlowTest, WithoutAPeerDropsJustPastTheAnchor) {
     struct Case {
         const char* item;
         Section to;
@@ -473,7 +473,7 @@ TEST_F(NativeMenuMoverFlowTest, WithoutAPeerDropsJustPastTheAnchor) {
     }
 }
 
-TEST_F(NativeMenuMoverFlowTest, NeverDropsWithinFourPointsOfTheDisplayEdges) {
+TEST_P(NativeMenuMoverFlowTest, NeverDropsWithinFourPointsOfTheDisplayEdges) {
     struct Case {
         const char* item;
         Section to;
@@ -499,7 +499,7 @@ TEST_F(NativeMenuMoverFlowTest, NeverDropsWithinFourPointsOfTheDisplayEdges) {
     }
 }
 
-TEST_F(NativeMenuMoverFlowTest, ItemAlreadyInPlacePostsNothing) {
+TEST_P(NativeMenuMoverFlowTest, ItemAlreadyInPlacePostsNothing) {
     struct Case {
         const char* name;
         const char* item;
@@ -524,7 +524,7 @@ TEST_F(NativeMenuMoverFlowTest, ItemAlreadyInPlacePostsNothing) {
     }
 }
 
-TEST_F(NativeMenuMoverFlowTest, RefusalsLeaveThePointerAndButtonsAlone) {
+TEST_P(NativeMenuMoverFlowTest, RefusalsLeaveThePointerAndButtonsAlone) {
     struct Case {
         const char* name;
         std::string scenario;
@@ -581,7 +581,7 @@ TEST_F(NativeMenuMoverFlowTest, RefusalsLeaveThePointerAndButtonsAlone) {
     }
 }
 
-TEST_F(NativeMenuMoverFlowTest, RefusesWhileAnotherMoveRuns) {
+TEST_P(NativeMenuMoverFlowTest, RefusesWhileAnotherMoveRuns) {
     start(barScenario());
     auto task = moveTask("A", Section::visible);
     items_->setMoving(true);
@@ -593,7 +593,7 @@ TEST_F(NativeMenuMoverFlowTest, RefusesWhileAnotherMoveRuns) {
     expectPointerUntouched();
 }
 
-TEST_F(NativeMenuMoverFlowTest, WaitsHalfASecondForTheButtonsToBeReleased) {
+TEST_P(NativeMenuMoverFlowTest, WaitsHalfASecondForTheButtonsToBeReleased) {
     struct Case {
         const char* name;
         std::optional<Duration> releaseAfter;  // none: held throughout
@@ -630,7 +630,7 @@ TEST_F(NativeMenuMoverFlowTest, WaitsHalfASecondForTheButtonsToBeReleased) {
     }
 }
 
-TEST_F(NativeMenuMoverFlowTest, ShiftBetweenPointingAndPressingPressesNothing) {
+TEST_P(NativeMenuMoverFlowTest, ShiftBetweenPointingAndPressingPressesNothing) {
     struct Case {
         const char* name;
         const char* item;
@@ -675,7 +675,7 @@ TEST_F(NativeMenuMoverFlowTest, ShiftBetweenPointingAndPressingPressesNothing) {
     }
 }
 
-TEST_F(NativeMenuMoverFlowTest, ItemSeenInPlaceOnlyOnceIsUnverified) {
+TEST_P(NativeMenuMoverFlowTest, ItemSeenInPlaceOnlyOnceIsUnverified) {
     start(barScenario());
     auto task = moveTask("C", Section::visible);
     // Someone drags C back 50 ms after the drop: the first check sees it in place, no later one.
@@ -706,7 +706,7 @@ TEST_F(NativeMenuMoverFlowTest, ItemSeenInPlaceOnlyOnceIsUnverified) {
     EXPECT_EQ(platform_->inputEvents.pressedMouseButtons(), 0u);
 }
 
-TEST_F(NativeMenuMoverFlowTest, CancelledWhileTheButtonIsDownLetsGoAndPutsThePointerBack) {
+TEST_P(NativeMenuMoverFlowTest, CancelledWhileTheButtonIsDownLetsGoAndPutsThePointerBack) {
     start(barScenario());
     auto task = moveTask("A", Section::visible, "D", false);
     const Point start = world().findItem("A")->frame.center();
@@ -729,7 +729,7 @@ TEST_F(NativeMenuMoverFlowTest, CancelledWhileTheButtonIsDownLetsGoAndPutsThePoi
     EXPECT_EQ(bar(), (std::vector<std::string>{"A", "B", "Boundary", "C", "Toggle", "D", "9:41"}));
 }
 
-TEST_F(NativeMenuMoverFlowTest, EventsFailingWhileTheButtonIsDownStillLetGo) {
+TEST_P(NativeMenuMoverFlowTest, EventsFailingWhileTheButtonIsDownStillLetGo) {
     start(barScenario());
     auto task = moveTask("A", Section::visible);
     const Point start = world().findItem("A")->frame.center();
@@ -747,6 +747,10 @@ TEST_F(NativeMenuMoverFlowTest, EventsFailingWhileTheButtonIsDownStillLetGo) {
     EXPECT_EQ(platform_->inputEvents.pressedMouseButtons(), 0u);
     EXPECT_EQ(world().pointer(), userPointer) << "the pointer is warped back all the same";
 }
+
+INSTANTIATE_TEST_SUITE_P(WeightOrders, NativeMenuMoverFlowTest,
+                         testing::Values(sim::WeightOrder::descending, sim::WeightOrder::ascending),
+                         test::weightOrderName);
 
 }  // namespace
 }  // namespace quorvane

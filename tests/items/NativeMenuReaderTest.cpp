@@ -76,7 +76,7 @@ class NativeMenuReaderTest : public MenuBarDesktopTest {
     }
 };
 
-TEST_F(NativeMenuReaderTest, ReadsTheLaptopsExtrasWithSectionsTitlesAndMovability) {
+TEST_P(NativeMenuReaderTest, ReadsTheLaptopsExtrasWithSectionsTitlesAndMovability) {
     startLaptop();
     const auto snapshot = read();
     EXPECT_FALSE(snapshot.incomplete);
@@ -123,7 +123,7 @@ TEST_F(NativeMenuReaderTest, ReadsTheLaptopsExtrasWithSectionsTitlesAndMovabilit
     EXPECT_EQ(ids.size(), snapshot.items.size());
 }
 
-TEST_F(NativeMenuReaderTest, RefusesWithoutTrustOrValidAnchors) {
+TEST_P(NativeMenuReaderTest, RefusesWithoutTrustOrValidAnchors) {
     start(desktopWith(json::array({application(500, "One", 1)})).dump());
     world().setAccessibilityTrusted(false);
     try {
@@ -143,14 +143,14 @@ TEST_F(NativeMenuReaderTest, RefusesWithoutTrustOrValidAnchors) {
     }
 }
 
-TEST_F(NativeMenuReaderTest, NoOtherApplicationGivesAnEmptyCompleteSnapshot) {
+TEST_P(NativeMenuReaderTest, NoOtherApplicationGivesAnEmptyCompleteSnapshot) {
     start(desktopWith(json::array()).dump());
     const auto snapshot = read();
     EXPECT_TRUE(snapshot.items.empty());
     EXPECT_FALSE(snapshot.incomplete);
 }
 
-TEST_F(NativeMenuReaderTest, IdentifiersStayStableAndPreservedRecordsSurvive) {
+TEST_P(NativeMenuReaderTest, IdentifiersStayStableAndPreservedRecordsSurvive) {
     auto two = application(501, "Two", 1);
     two["extras"][0]["menu"] = json::array({"Open", "Quit"});
     start(desktopWith(json::array({application(500, "One", 2), two})).dump());
@@ -177,7 +177,7 @@ TEST_F(NativeMenuReaderTest, IdentifiersStayStableAndPreservedRecordsSurvive) {
     EXPECT_EQ(kept.id, staying);
 }
 
-TEST_F(NativeMenuReaderTest, AnElementMatchedByTwoRememberedRecordsGetsAFreshIdentifier) {
+TEST_P(NativeMenuReaderTest, AnElementMatchedByTwoRememberedRecordsGetsAFreshIdentifier) {
     start(desktopWith(json::array({application(500, "One", 1)})).dump());
     accessibility_->listTwice(firstExtraElement(500));
     const auto doubled = read();
@@ -193,7 +193,7 @@ TEST_F(NativeMenuReaderTest, AnElementMatchedByTwoRememberedRecordsGetsAFreshIde
     EXPECT_EQ(read().items[0].id, single.items[0].id);
 }
 
-TEST_F(NativeMenuReaderTest, RecordsOfAnUnreadApplicationAreDropped) {
+TEST_P(NativeMenuReaderTest, RecordsOfAnUnreadApplicationAreDropped) {
     start(
         desktopWith(json::array({application(500, "One", 1), application(501, "Two", 1)})).dump());
     const auto id = itemTitled(read(), "One-0")->id;
@@ -206,7 +206,7 @@ TEST_F(NativeMenuReaderTest, RecordsOfAnUnreadApplicationAreDropped) {
     EXPECT_THROW(run(items().reader().refresh(id, anchors(), false)), NativeMenuError);
 }
 
-TEST_F(NativeMenuReaderTest, SlowAndSilentApplicationsMakeTheReadingIncompleteWithoutFailingIt) {
+TEST_P(NativeMenuReaderTest, SlowAndSilentApplicationsMakeTheReadingIncompleteWithoutFailingIt) {
     struct Case {
         const char* name;
         double responseDelay;
@@ -231,7 +231,7 @@ TEST_F(NativeMenuReaderTest, SlowAndSilentApplicationsMakeTheReadingIncompleteWi
     }
 }
 
-TEST_F(NativeMenuReaderTest, AtMostEightApplicationsAreProbedAtOnce) {
+TEST_P(NativeMenuReaderTest, AtMostEightApplicationsAreProbedAtOnce) {
     // Each application answers every request in 0.07 s and has so many extras that its probe
     // runs out of its one-second budget.
     json apps = json::array();
@@ -255,7 +255,7 @@ TEST_F(NativeMenuReaderTest, AtMostEightApplicationsAreProbedAtOnce) {
     EXPECT_LT(offsets[8], seconds(2.5));
 }
 
-TEST_F(NativeMenuReaderTest, TheScanDeadlineStopsStartingApplicationsAndTheNextReadingMovesOn) {
+TEST_P(NativeMenuReaderTest, TheScanDeadlineStopsStartingApplicationsAndTheNextReadingMovesOn) {
     json apps = json::array();
     for (int i = 0; i < 40; ++i) {
         apps.push_back(application(500 + i, "App" + std::to_string(i), 16, 0.07));
@@ -285,7 +285,7 @@ TEST_F(NativeMenuReaderTest, TheScanDeadlineStopsStartingApplicationsAndTheNextR
     EXPECT_THAT(firstBatch, testing::ElementsAre(508, 509, 510, 511, 512, 513, 514, 515));
 }
 
-TEST_F(NativeMenuReaderTest, ItemsOutsideTheSearchOrSizeLimitsAreNotListed) {
+TEST_P(NativeMenuReaderTest, ItemsOutsideTheSearchOrSizeLimitsAreNotListed) {
     start(desktopWith(json::array({application(500, "Odd", 1)})).dump());
     const std::uint64_t bar = world().extrasMenuBarElement(500);
     int x = 400;
@@ -323,7 +323,7 @@ TEST_F(NativeMenuReaderTest, ItemsOutsideTheSearchOrSizeLimitsAreNotListed) {
     EXPECT_EQ(itemTitled(snapshot, "empty identifier")->accessibilityIdentifier, std::nullopt);
 }
 
-TEST_F(NativeMenuReaderTest, CancellingAReadingLeavesTheRecordsAsTheyWere) {
+TEST_P(NativeMenuReaderTest, CancellingAReadingLeavesTheRecordsAsTheyWere) {
     start(desktopWith(json::array({application(500, "One", 1), application(501, "Slow", 12, 0.07)}))
               .dump());
     const auto id = itemTitled(read(), "One-0")->id;
@@ -344,6 +344,10 @@ TEST_F(NativeMenuReaderTest, CancellingAReadingLeavesTheRecordsAsTheyWere) {
     EXPECT_FALSE(result);
     EXPECT_EQ(run(items().reader().refresh(id, anchors(), false)).id, id);
 }
+
+INSTANTIATE_TEST_SUITE_P(WeightOrders, NativeMenuReaderTest,
+                         testing::Values(sim::WeightOrder::descending, sim::WeightOrder::ascending),
+                         weightOrderName);
 
 }  // namespace
 }  // namespace quorvane::test

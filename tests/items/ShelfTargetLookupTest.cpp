@@ -56,7 +56,7 @@ class ShelfTargetLookupTest : public MenuBarDesktopTest {
     }
 };
 
-TEST_F(ShelfTargetLookupTest, RefreshRereadsTheRememberedItem) {
+TEST_P(ShelfTargetLookupTest, RefreshRereadsTheRememberedItem) {
     start(lookupDesktop(distinctPair).dump());
     const auto item = copyOf(read(), "Left");
     world().setExtraTitle(world().findItem("Left")->id, "Renamed");
@@ -67,7 +67,7 @@ TEST_F(ShelfTargetLookupTest, RefreshRereadsTheRememberedItem) {
     EXPECT_EQ(fresh.frame, item.frame);
 }
 
-TEST_F(ShelfTargetLookupTest, RefreshFailsWhenTheItemIsGoneOrCovered) {
+TEST_P(ShelfTargetLookupTest, RefreshFailsWhenTheItemIsGoneOrCovered) {
     start(lookupDesktop(distinctPair).dump());
     const auto snapshot = read();
     const auto left = copyOf(snapshot, "Left");
@@ -92,7 +92,7 @@ TEST_F(ShelfTargetLookupTest, RefreshFailsWhenTheItemIsGoneOrCovered) {
     EXPECT_TRUE(missing(right.id, false));
 }
 
-TEST_F(ShelfTargetLookupTest, ShelfTargetRules) {
+TEST_P(ShelfTargetLookupTest, ShelfTargetRules) {
     struct Case {
         const char* name;
         json pairExtras;
@@ -129,7 +129,7 @@ TEST_F(ShelfTargetLookupTest, ShelfTargetRules) {
     }
 }
 
-TEST_F(ShelfTargetLookupTest, OwnerMatchAndHitRequirement) {
+TEST_P(ShelfTargetLookupTest, OwnerMatchAndHitRequirement) {
     start(lookupDesktop(distinctPair).dump());
     auto solo = copyOf(read(), "Solo");
     solo.id = "saved-500-status:com.example.solo::Item-0";
@@ -144,7 +144,7 @@ TEST_F(ShelfTargetLookupTest, OwnerMatchAndHitRequirement) {
     EXPECT_EQ(titleOf(target(solo, true, true)), std::nullopt);
 }
 
-TEST_F(ShelfTargetLookupTest, ShelfMenuOfAHiddenItem) {
+TEST_P(ShelfTargetLookupTest, ShelfMenuOfAHiddenItem) {
     auto extras = distinctPair;
     extras[0]["menu"] = json::array({"Open", "Quit"});
     start(lookupDesktop(extras).dump());
@@ -153,6 +153,10 @@ TEST_F(ShelfTargetLookupTest, ShelfMenuOfAHiddenItem) {
     EXPECT_FALSE(run(items().reader().shelfMenu(copyOf(snapshot, "Right").id)));
     EXPECT_FALSE(run(items().reader().shelfMenu("saved-501-x")));
 }
+
+INSTANTIATE_TEST_SUITE_P(WeightOrders, ShelfTargetLookupTest,
+                         testing::Values(sim::WeightOrder::descending, sim::WeightOrder::ascending),
+                         weightOrderName);
 
 }  // namespace
 }  // namespace quorvane::test
