@@ -118,7 +118,8 @@ Json parseDocument(std::string_view text, const std::string& root) {
     checkNesting(text, root);
     try {
         return Json::parse(text, DuplicateKeyCheck(root));
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // Syntax errors, and numbers beyond what a double holds.
         throw ScenarioError(std::string("not valid JSON: ") + error.what());
     }
 }

@@ -133,6 +133,7 @@ TEST(ScenarioTest, NonsenseThatReadsAsJsonIsRefusedWithItsPlace) {
         {std::string(R"({"screens": [{"frame": [0, 0, 10, 10]}]})") + '\0' + "garbage",
          "scenario: a NUL byte at offset 40"},
         {R"({"screens": [{"frame": [0, 0, 10, 10]}]} {})", "not valid JSON"},
+        {R"({"screens": [{"frame": [0, 0, 1e400, 10]}]})", "not valid JSON: [json.exception.out_of_range"},
         // The status bar's stated thickness.
         {withScreen(R"("system": {"statusBarThickness": 0.5})"),
          "scenario.system.statusBarThickness: expected 1 to 79 points"},
