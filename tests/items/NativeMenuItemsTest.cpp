@@ -12,7 +12,7 @@ namespace {
 #ifndef NDEBUG
 using NativeMenuItemsDeathTest = MenuBarDesktopTest;
 
-TEST_F(NativeMenuItemsDeathTest, UseOffTheMainThreadStopsTheProgram) {
+TEST_P(NativeMenuItemsDeathTest, UseOffTheMainThreadStopsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     start(R"({ "system": { "version": "15.3.0" },
                "screens": [ { "name": "Main", "frame": [0, 0, 1000, 700] } ] })");
@@ -28,6 +28,10 @@ TEST_F(NativeMenuItemsDeathTest, UseOffTheMainThreadStopsTheProgram) {
                  }),
                  "NativeMenuItems::move used off its thread");
 }
+
+// The check does not depend on the table's direction: one is enough.
+INSTANTIATE_TEST_SUITE_P(WeightOrders, NativeMenuItemsDeathTest,
+                         testing::Values(sim::WeightOrder::descending), weightOrderName);
 #endif
 
 }  // namespace

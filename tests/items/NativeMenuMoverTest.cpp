@@ -139,8 +139,23 @@ constexpr Point userPointer{500, 400};
 
 // One 1000-point display on a system before 27.0.0. From the right edge: the clock (fixed) 940,
 // D 910, Toggle 882, C 832, Boundary 812, B 772, A 752. So A and B are hidden, C is between,
-// D and the clock are visible.
+// D and the clock are visible. From 27.0.0 on the same order comes from the position table.
 std::string barScenario(std::string_view version = "15.3.0") {
+    const std::string keys[] = {"status:com.example.tools::a",
+                                "status:com.example.tools::b",
+                                "status:com.quorvane.Quorvane::Boundary",
+                                "status:com.example.tools::c",
+                                "status:com.quorvane.Quorvane::Toggle",
+                                "status:com.example.tools::d",
+                                "status:com.apple.controlcenter::com.apple.menuextra.clock"};
+    const bool weighted =
+        sim::Scenario::ordersByWeights(*platform::OperatingSystemVersion::parse(version));
+    std::string order = weighted ? R"("positions": {)" : R"("order": [)";
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        order += (i ? ", \"" : "\"") + keys[i] + "\"" +
+                 (weighted ? ": " + std::to_string(std::size(keys) - i) : "");
+    }
+    order += weighted ? "}" : "]";
     return std::string(R"({
       "system": { "version": ")") +
            std::string(version) + R"(" },
@@ -160,10 +175,8 @@ std::string barScenario(std::string_view version = "15.3.0") {
           "extras": [ { "identifier": "com.apple.menuextra.clock", "title": "9:41", "width": 60,
                         "fixed": true } ] }
       ],
-      "order": [ "status:com.example.tools::a", "status:com.example.tools::b",
-                 "status:com.quorvane.Quorvane::Boundary", "status:com.example.tools::c",
-                 "status:com.quorvane.Quorvane::Toggle", "status:com.example.tools::d",
-                 "status:com.apple.controlcenter::com.apple.menuextra.clock" ]
+      )" + order +
+           R"(
     })";
 }
 
@@ -404,7 +417,7 @@ class NativeMenuMoverFlowTest : public test::MenuBarDesktopTest {
     TaskHandle handle_;
 };
 
-TEST_F(NativeMenuMoverFlowTest, DragsAnItemNextToItsPeer) {
+TEST_P(NativeMenuMoverFlowTest, DragsAnItemNextToItsPeer) {
     struct Case {
         const char* name;
         const char* item;
@@ -482,7 +495,7 @@ TEST_F(NativeMenuMoverFlowTest, DragsAnItemNextToItsPeer) {
     }
 }
 
-TEST_F(NativeMenuMoverFlowTest, WithoutAPeerDropsJustPastTheAnchor) {
+TEST_P(NativeMenuMoverFlowTest, WithoutAPeerDropsJustPastTheAnchor) {
     struct Case {
         const char* item;
         Section to;
@@ -511,7 +524,7 @@ TEST_F(NativeMenuMoverFlowTest, WithoutAPeerDropsJustPastTheAnchor) {
     }
 }
 
-TEST_F(NativeMenuMoverFlowTest, NeverDropsWithinFourPointsOfTheDisplayEdges) {
+TEST_P(NativeMenuMoverFlowTest, NeverDropsWithinFourPointsOfTheDisplayEdges) {
     struct Case {
         const char* item;
         Section to;
@@ -537,7 +550,7 @@ TEST_F(NativeMenuMoverFlowTest, NeverDropsWithinFourPointsOfTheDisplayEdges) {
     }
 }
 
-TEST_F(NativeMenuMoverFlowTest, ItemAlreadyInPlacePostsNothing) {
+TEST_P(NativeMenuMoverFlowTest, ItemAlreadyInPlacePostsNothing) {
     struct Case {
         const char* name;
         const char* item;
@@ -567,7 +580,7 @@ void lower(NativeMenuAnchors& anchors, double by) {
     anchors.boundary = anchors.boundary.offsetBy(0, by);
 }
 
-TEST_F(NativeMenuMoverFlowTest, RefusalsLeaveThePointerAndButtonsAlone) {
+TEST_P(NativeMenuMoverFlowTest, RefusalsLeaveThePointerAndButtonsAlone) {
     struct Case {
         const char* name;
         std::string scenario;
@@ -660,7 +673,7 @@ TEST_F(NativeMenuMoverFlowTest, RefusalsLeaveThePointerAndButtonsAlone) {
     }
 }
 
-TEST_F(NativeMenuMoverFlowTest, ASecondMoveWhileOneRunsIsBusy) {
+TEST_P(NativeMenuMoverFlowTest, ASecondMoveWhileOneRunsIsBusy) {
     start(barScenario());
     auto first = moveTask("A", Section::visible);
     auto second = moveTask("C", Section::hidden);
@@ -681,7 +694,7 @@ TEST_F(NativeMenuMoverFlowTest, ASecondMoveWhileOneRunsIsBusy) {
     EXPECT_EQ(bar(), (std::vector<std::string>{"B", "Boundary", "C", "Toggle", "A", "D", "9:41"}));
 }
 
-TEST_F(NativeMenuMoverFlowTest, WaitsHalfASecondForTheButtonsToBeReleased) {
+TEST_P(NativeMenuMoverFlowTest, WaitsHalfASecondForTheButtonsToBeReleased) {
     struct Case {
         const char* name;
         std::optional<Duration> releaseAfter;  // none: held throughout
@@ -719,7 +732,7 @@ TEST_F(NativeMenuMoverFlowTest, WaitsHalfASecondForTheButtonsToBeReleased) {
     }
 }
 
-TEST_F(NativeMenuMoverFlowTest, ShiftBetweenPointingAndPressingPressesNothing) {
+TEST_P(NativeMenuMoverFlowTest, ShiftBetweenPointingAndPressingPressesNothing) {
     struct Case {
         const char* name;
         const char* item;
@@ -765,7 +778,7 @@ TEST_F(NativeMenuMoverFlowTest, ShiftBetweenPointingAndPressingPressesNothing) {
     }
 }
 
-TEST_F(NativeMenuMoverFlowTest, ItemSeenInPlaceOnlyOnceIsUnverified) {
+TEST_P(NativeMenuMoverFlowTest, ItemSeenInPlaceOnlyOnceIsUnverified) {
     start(barScenario());
     auto task = moveTask("C", Section::visible);
     // Someone drags C back 50 ms after the drop: the first check sees it in place, no later one.
@@ -796,7 +809,7 @@ TEST_F(NativeMenuMoverFlowTest, ItemSeenInPlaceOnlyOnceIsUnverified) {
     EXPECT_EQ(platform_->inputEvents.pressedMouseButtons(), 0u);
 }
 
-TEST_F(NativeMenuMoverFlowTest, AnItemThatArrivesLateIsStillVerified) {
+TEST_P(NativeMenuMoverFlowTest, AnItemThatArrivesLateIsStillVerified) {
     struct Case {
         const char* name;
         // Done by the system as the drag ends, and undone a second later.
@@ -845,7 +858,7 @@ TEST_F(NativeMenuMoverFlowTest, AnItemThatArrivesLateIsStillVerified) {
     }
 }
 
-TEST_F(NativeMenuMoverFlowTest, CancelledWhileTheButtonIsDownLetsGoAndPutsThePointerBack) {
+TEST_P(NativeMenuMoverFlowTest, CancelledWhileTheButtonIsDownLetsGoAndPutsThePointerBack) {
     start(barScenario());
     auto task = moveTask("A", Section::visible, "D", PeerSide::after);
     const Point start = world().findItem("A")->frame.center();
@@ -868,7 +881,7 @@ TEST_F(NativeMenuMoverFlowTest, CancelledWhileTheButtonIsDownLetsGoAndPutsThePoi
     EXPECT_EQ(bar(), (std::vector<std::string>{"A", "B", "Boundary", "C", "Toggle", "D", "9:41"}));
 }
 
-TEST_F(NativeMenuMoverFlowTest, EventsFailingWhileTheButtonIsDownStillLetGo) {
+TEST_P(NativeMenuMoverFlowTest, EventsFailingWhileTheButtonIsDownStillLetGo) {
     start(barScenario());
     auto task = moveTask("A", Section::visible);
     const Point start = world().findItem("A")->frame.center();
@@ -886,6 +899,10 @@ TEST_F(NativeMenuMoverFlowTest, EventsFailingWhileTheButtonIsDownStillLetGo) {
     EXPECT_EQ(platform_->inputEvents.pressedMouseButtons(), 0u);
     EXPECT_EQ(world().pointer(), userPointer) << "the pointer is warped back all the same";
 }
+
+INSTANTIATE_TEST_SUITE_P(WeightOrders, NativeMenuMoverFlowTest,
+                         testing::Values(sim::WeightOrder::descending, sim::WeightOrder::ascending),
+                         test::weightOrderName);
 
 }  // namespace
 }  // namespace quorvane

@@ -10,7 +10,7 @@
 #include "base/Uuid.h"
 #include "items/MenuBarDesktopFixture.h"
 #include "items/NativeMenuError.h"
-#include "sim/SimAccessibility.h"
+#include "sim/ax/SimAccessibility.h"
 
 namespace quorvane::test {
 namespace {
@@ -78,7 +78,7 @@ class NativeMenuReaderTest : public MenuBarDesktopTest {
     }
 };
 
-TEST_F(NativeMenuReaderTest, ReadsTheLaptopsExtrasWithSectionsTitlesAndMovability) {
+TEST_P(NativeMenuReaderTest, ReadsTheLaptopsExtrasWithSectionsTitlesAndMovability) {
     startLaptop();
     const auto snapshot = read();
     EXPECT_FALSE(snapshot.incomplete);
@@ -125,7 +125,7 @@ TEST_F(NativeMenuReaderTest, ReadsTheLaptopsExtrasWithSectionsTitlesAndMovabilit
     EXPECT_EQ(ids.size(), snapshot.items.size());
 }
 
-TEST_F(NativeMenuReaderTest, RefusesWithoutTrustOrValidAnchors) {
+TEST_P(NativeMenuReaderTest, RefusesWithoutTrustOrValidAnchors) {
     start(desktopWith(json::array({application(500, "One", 1)})).dump());
     world().setAccessibilityTrusted(false);
     try {
@@ -145,14 +145,14 @@ TEST_F(NativeMenuReaderTest, RefusesWithoutTrustOrValidAnchors) {
     }
 }
 
-TEST_F(NativeMenuReaderTest, NoOtherApplicationGivesAnEmptyCompleteSnapshot) {
+TEST_P(NativeMenuReaderTest, NoOtherApplicationGivesAnEmptyCompleteSnapshot) {
     start(desktopWith(json::array()).dump());
     const auto snapshot = read();
     EXPECT_TRUE(snapshot.items.empty());
     EXPECT_FALSE(snapshot.incomplete);
 }
 
-TEST_F(NativeMenuReaderTest, IdentifiersStayStableAndPreservedRecordsSurvive) {
+TEST_P(NativeMenuReaderTest, IdentifiersStayStableAndPreservedRecordsSurvive) {
     auto two = application(501, "Two", 1);
     two["extras"][0]["menu"] = json::array({"Open", "Quit"});
     start(desktopWith(json::array({application(500, "One", 2), two})).dump());
@@ -182,7 +182,7 @@ TEST_F(NativeMenuReaderTest, IdentifiersStayStableAndPreservedRecordsSurvive) {
     EXPECT_EQ(kept.id, staying);
 }
 
-TEST_F(NativeMenuReaderTest, AnElementMatchedByTwoRememberedRecordsGetsAFreshIdentifier) {
+TEST_P(NativeMenuReaderTest, AnElementMatchedByTwoRememberedRecordsGetsAFreshIdentifier) {
     start(desktopWith(json::array({application(500, "One", 1)})).dump());
     accessibility_->listTwice(firstExtraElement(500));
     const auto doubled = read();
@@ -198,7 +198,7 @@ TEST_F(NativeMenuReaderTest, AnElementMatchedByTwoRememberedRecordsGetsAFreshIde
     EXPECT_EQ(read().items[0].id, single.items[0].id);
 }
 
-TEST_F(NativeMenuReaderTest, RecordsOfAnUnreadApplicationAreDropped) {
+TEST_P(NativeMenuReaderTest, RecordsOfAnUnreadApplicationAreDropped) {
     start(
         desktopWith(json::array({application(500, "One", 1), application(501, "Two", 1)})).dump());
     const auto id = itemTitled(read(), "One-0")->id;
@@ -212,7 +212,7 @@ TEST_F(NativeMenuReaderTest, RecordsOfAnUnreadApplicationAreDropped) {
                  NativeMenuError);
 }
 
-TEST_F(NativeMenuReaderTest, SlowAndSilentApplicationsMakeTheReadingIncompleteWithoutFailingIt) {
+TEST_P(NativeMenuReaderTest, SlowAndSilentApplicationsMakeTheReadingIncompleteWithoutFailingIt) {
     struct Case {
         const char* name;
         double responseDelay;
@@ -237,7 +237,7 @@ TEST_F(NativeMenuReaderTest, SlowAndSilentApplicationsMakeTheReadingIncompleteWi
     }
 }
 
-TEST_F(NativeMenuReaderTest, AtMostEightApplicationsAreProbedAtOnce) {
+TEST_P(NativeMenuReaderTest, AtMostEightApplicationsAreProbedAtOnce) {
     // Each application answers every request in 0.07 s and has so many extras that its probe
     // runs out of its one-second budget.
     json apps = json::array();
@@ -261,7 +261,7 @@ TEST_F(NativeMenuReaderTest, AtMostEightApplicationsAreProbedAtOnce) {
     EXPECT_LT(offsets[8], seconds(2.5));
 }
 
-TEST_F(NativeMenuReaderTest, TheScanDeadlineStopsStartingApplicationsAndTheNextReadingMovesOn) {
+TEST_P(NativeMenuReaderTest, TheScanDeadlineStopsStartingApplicationsAndTheNextReadingMovesOn) {
     json apps = json::array();
     for (int i = 0; i < 40; ++i) {
         apps.push_back(application(500 + i, "App" + std::to_string(i), 16, 0.07));
@@ -291,7 +291,7 @@ TEST_F(NativeMenuReaderTest, TheScanDeadlineStopsStartingApplicationsAndTheNextR
     EXPECT_THAT(firstBatch, testing::ElementsAre(508, 509, 510, 511, 512, 513, 514, 515));
 }
 
-TEST_F(NativeMenuReaderTest, ItemsOutsideTheSearchOrSizeLimitsAreNotListed) {
+TEST_P(NativeMenuReaderTest, ItemsOutsideTheSearchOrSizeLimitsAreNotListed) {
     start(desktopWith(json::array({application(500, "Odd", 1)})).dump());
     const std::uint64_t bar = world().extrasMenuBarElement(500);
     int x = 400;
@@ -329,7 +329,7 @@ TEST_F(NativeMenuReaderTest, ItemsOutsideTheSearchOrSizeLimitsAreNotListed) {
     EXPECT_EQ(itemTitled(snapshot, "empty identifier")->accessibilityIdentifier, std::nullopt);
 }
 
-TEST_F(NativeMenuReaderTest, ASearchCutOffByItsBudgetMarksTheReadingIncompleteButKeepsWhatItFound) {
+TEST_P(NativeMenuReaderTest, ASearchCutOffByItsBudgetMarksTheReadingIncompleteButKeepsWhatItFound) {
     // Deep answers every request in 0.02 s. Its bar holds its own extra, 40 empty groups and,
     // listed after them (so searched first), three more extras: the search finds those at once
     // and spends the rest of its second in the groups, never reaching the first. The three are
@@ -353,7 +353,7 @@ TEST_F(NativeMenuReaderTest, ASearchCutOffByItsBudgetMarksTheReadingIncompleteBu
     EXPECT_LT(env.now() - before, seconds(1.2));
 }
 
-TEST_F(NativeMenuReaderTest, ReadingAnExtrasMenuIsBoundedByTheItemDeadlineAndTheChildLimit) {
+TEST_P(NativeMenuReaderTest, ReadingAnExtrasMenuIsBoundedByTheItemDeadlineAndTheChildLimit) {
     struct Case {
         const char* name;
         int childrenBefore;  // plain elements before the menu
@@ -389,7 +389,7 @@ TEST_F(NativeMenuReaderTest, ReadingAnExtrasMenuIsBoundedByTheItemDeadlineAndThe
     }
 }
 
-TEST_F(NativeMenuReaderTest, ReadsEachAttributeAloneWhenTheyCannotBeReadTogether) {
+TEST_P(NativeMenuReaderTest, ReadsEachAttributeAloneWhenTheyCannotBeReadTogether) {
     auto app = application(500, "One", 1);
     app["extras"][0]["identifier"] = "com.example.one.item";
     app["extras"][0]["description"] = "One's item";
@@ -405,7 +405,7 @@ TEST_F(NativeMenuReaderTest, ReadsEachAttributeAloneWhenTheyCannotBeReadTogether
     EXPECT_EQ(alone.items[0].frame.width, 20);
 }
 
-TEST_F(NativeMenuReaderTest, MenusAreRememberedForHiddenAndOffDisplayItemsOnly) {
+TEST_P(NativeMenuReaderTest, MenusAreRememberedForHiddenAndOffDisplayItemsOnly) {
     // A 300-point display: the frontmost application's Apple menu, then from the right Shown,
     // the toggle, Between, the boundary, Hidden, and Far, which no longer fits and goes off it.
     auto app = application(500, "Tools", 0);
@@ -487,7 +487,7 @@ class CancelledReadingTest : public NativeMenuReaderTest {
     bool started_ = false;
 };
 
-TEST_F(CancelledReadingTest, WhileTheApplicationsAreRead) {
+TEST_P(CancelledReadingTest, WhileTheApplicationsAreRead) {
     EXPECT_TRUE(cancelledReading([&] { env.fastForwardBy(seconds(0.3)); }));
     EXPECT_TRUE(goneIsRemembered());
     // A reading that ends forgets it.
@@ -495,7 +495,7 @@ TEST_F(CancelledReadingTest, WhileTheApplicationsAreRead) {
     EXPECT_FALSE(goneIsRemembered());
 }
 
-TEST_F(CancelledReadingTest, AfterTheApplicationsWereRead) {
+TEST_P(CancelledReadingTest, AfterTheApplicationsWereRead) {
     // Until the reader's answer is posted to the loop, but not yet taken: the reading needs
     // virtual time, which stands still while the reading's first step runs, so it cannot
     // answer before it waits for the answer.
@@ -507,6 +507,13 @@ TEST_F(CancelledReadingTest, AfterTheApplicationsWereRead) {
     read();
     EXPECT_FALSE(goneIsRemembered());
 }
+
+INSTANTIATE_TEST_SUITE_P(WeightOrders, NativeMenuReaderTest,
+                         testing::Values(sim::WeightOrder::descending, sim::WeightOrder::ascending),
+                         weightOrderName);
+INSTANTIATE_TEST_SUITE_P(WeightOrders, CancelledReadingTest,
+                         testing::Values(sim::WeightOrder::descending, sim::WeightOrder::ascending),
+                         weightOrderName);
 
 }  // namespace
 }  // namespace quorvane::test

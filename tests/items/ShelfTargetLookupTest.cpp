@@ -68,7 +68,7 @@ class ShelfTargetLookupTest : public MenuBarDesktopTest {
     }
 };
 
-TEST_F(ShelfTargetLookupTest, RefreshRereadsTheRememberedItem) {
+TEST_P(ShelfTargetLookupTest, RefreshRereadsTheRememberedItem) {
     start(lookupDesktop(distinctPair).dump());
     const auto item = copyOf(read(), "Left");
     world().setExtraTitle(world().findItem("Left")->id, "Renamed");
@@ -79,7 +79,7 @@ TEST_F(ShelfTargetLookupTest, RefreshRereadsTheRememberedItem) {
     EXPECT_EQ(fresh.frame, item.frame);
 }
 
-TEST_F(ShelfTargetLookupTest, RefreshFailsWhenTheItemIsGoneOrCovered) {
+TEST_P(ShelfTargetLookupTest, RefreshFailsWhenTheItemIsGoneOrCovered) {
     start(lookupDesktop(distinctPair).dump());
     const auto snapshot = read();
     const auto left = copyOf(snapshot, "Left");
@@ -104,7 +104,7 @@ TEST_F(ShelfTargetLookupTest, RefreshFailsWhenTheItemIsGoneOrCovered) {
     EXPECT_TRUE(missing(right.id, HitTest::skip));
 }
 
-TEST_F(ShelfTargetLookupTest, ShelfTargetRules) {
+TEST_P(ShelfTargetLookupTest, ShelfTargetRules) {
     struct Case {
         const char* name;
         json pairExtras;
@@ -149,7 +149,7 @@ TEST_F(ShelfTargetLookupTest, ShelfTargetRules) {
     }
 }
 
-TEST_F(ShelfTargetLookupTest, OwnerMatchAndHitRequirement) {
+TEST_P(ShelfTargetLookupTest, OwnerMatchAndHitRequirement) {
     start(lookupDesktop(distinctPair).dump());
     auto solo = copyOf(read(), "Solo");
     solo.id = "saved-500-status:com.example.solo::Item-0";
@@ -159,7 +159,7 @@ TEST_F(ShelfTargetLookupTest, OwnerMatchAndHitRequirement) {
     EXPECT_EQ(titleOf(target(solo, OwnerMatch::refuse, HitTest::require)), std::nullopt);
 }
 
-TEST_F(ShelfTargetLookupTest, AHitNeedsAFrameWithArea) {
+TEST_P(ShelfTargetLookupTest, AHitNeedsAFrameWithArea) {
     // The application reports a size without width or height while the extra is still shown
     // there in full, so the hit test at the reported frame's centre would land on it.
     struct Case {
@@ -183,7 +183,7 @@ TEST_F(ShelfTargetLookupTest, AHitNeedsAFrameWithArea) {
     }
 }
 
-TEST_F(ShelfTargetLookupTest, CancellingTheCallerEndsTheSearch) {
+TEST_P(ShelfTargetLookupTest, CancellingTheCallerEndsTheSearch) {
     // Pair answers every request in 0.07 s and its bar holds more groups than a search can go
     // through in its 0.45 s.
     start(lookupDesktop(distinctPair).dump());
@@ -212,7 +212,7 @@ TEST_F(ShelfTargetLookupTest, CancellingTheCallerEndsTheSearch) {
     EXPECT_LE(env.now() - started, seconds(0.1 + 2 * 0.07));
 }
 
-TEST_F(ShelfTargetLookupTest, ShelfMenuOfAHiddenItem) {
+TEST_P(ShelfTargetLookupTest, ShelfMenuOfAHiddenItem) {
     auto extras = distinctPair;
     extras[0]["menu"] = json::array({"Open", "Quit"});
     start(lookupDesktop(extras).dump());
@@ -221,6 +221,10 @@ TEST_F(ShelfTargetLookupTest, ShelfMenuOfAHiddenItem) {
     EXPECT_FALSE(run(items().reader().shelfMenu(copyOf(snapshot, "Right").id)));
     EXPECT_FALSE(run(items().reader().shelfMenu("saved-501-x")));
 }
+
+INSTANTIATE_TEST_SUITE_P(WeightOrders, ShelfTargetLookupTest,
+                         testing::Values(sim::WeightOrder::descending, sim::WeightOrder::ascending),
+                         weightOrderName);
 
 }  // namespace
 }  // namespace quorvane::test
