@@ -4,12 +4,15 @@
 // services outlive the application objects that hold this.
 
 #include "platform/Accessibility.h"
+#include "platform/ApplicationBundles.h"
+#include "platform/ApplicationLauncher.h"
 #include "platform/Bookmarks.h"
 #include "platform/FileAccess.h"
 #include "platform/Graphics.h"
 #include "platform/InputEvents.h"
 #include "platform/OpenPanel.h"
 #include "platform/Preferences.h"
+#include "platform/Processes.h"
 #include "platform/Screens.h"
 #include "platform/StatusBar.h"
 #include "platform/SystemInfo.h"
@@ -31,6 +34,9 @@ struct Platform {
     Bookmarks& bookmarks;
     FileAccess& files;
     OpenPanel& openPanel;
+    Processes& processes;
+    ApplicationBundles& bundles;
+    ApplicationLauncher& launcher;
 };
 
 }  // namespace quorvane::platform

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "base/Time.h"
 #include "platform/Image.h"
 
 namespace quorvane::platform {
@@ -17,7 +16,8 @@ struct RunningApplication {
     std::optional<std::string> localizedName;
     std::optional<std::string> bundleURL;      // file path of the application bundle
     std::optional<std::string> executableURL;  // file path of its executable
-    std::optional<TimePoint> launchDate;
+    // As the system's dates give it: seconds since 1970.
+    std::optional<double> launchDate;
     bool isHidden = false;
     bool isActive = false;
     bool isTerminated = false;

@@ -23,6 +23,10 @@ std::unique_ptr<World> makeWorld(RunLoop& loop, const Scenario& scenario,
         options.processIdentifier.value_or(processIdentifiers::thisApplication);
     worldOptions.executablePath = options.executablePath.value_or(ownExecutable());
     worldOptions.arguments = options.arguments;
+    worldOptions.processProgram = options.processProgram;
+    if (options.applicationRecords) {
+        worldOptions.applicationRecords = *options.applicationRecords;
+    }
     return std::make_unique<World>(loop, scenario, std::move(worldOptions));
 }
 
@@ -42,14 +46,16 @@ Desktop::Desktop(RunLoop& loop, const Scenario& scenario, Options options)
       userDefaults_(home_.path(),
                     systemInfo_.mainBundleIdentifier().value_or("com.quorvane.Quorvane"), faults_),
       bookmarks_(files_),
-      openPanel_(files_) {}
+      openPanel_(files_),
+      bundles_(*world_),
+      launcher_(*world_) {}
 
 Desktop::~Desktop() = default;
 
 platform::Platform Desktop::platform() {
-    return platform::Platform{accessibility_, inputEvents_, workspace_, screens_,
-                              statusBar_,     systemInfo_,  graphics_,  preferences_,
-                              userDefaults_,  bookmarks_,   files_,     openPanel_};
+    return platform::Platform{accessibility_, inputEvents_, workspace_,   screens_,      statusBar_,
+                              systemInfo_,    graphics_,    preferences_, userDefaults_, bookmarks_,
+                              files_,         openPanel_,   processes_,   bundles_,      launcher_};
 }
 
 std::string Desktop::renderMenuBars() {

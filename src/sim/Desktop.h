@@ -5,9 +5,9 @@
 // again at the end, unless one is given).
 //
 // The services sit in the sub-folders of their concern: ax/ (Accessibility), input/ (input
-// events), apps/ (the workspace), world/ (screens, system information), menubar/ (the status
-// bar), windows/ (graphics), files/ (file access, preferences, user defaults, bookmarks, the
-// open panel).
+// events), apps/ (the workspace, bundles, opening applications, the machine's processes), world/
+// (screens, system information), menubar/ (the status bar), windows/ (graphics), files/ (file
+// access, preferences, user defaults, bookmarks, the open panel).
 //
 // Create and destroy it on the thread of the run loop it is given; application objects that use
 // its services must be gone before it is.
@@ -21,6 +21,9 @@
 
 #include "base/RunLoop.h"
 #include "platform/Platform.h"
+#include "sim/apps/PosixProcesses.h"
+#include "sim/apps/SimApplicationBundles.h"
+#include "sim/apps/SimApplicationLauncher.h"
 #include "sim/apps/SimWorkspace.h"
 #include "sim/ax/SimAccessibility.h"
 #include "sim/files/HomeFolder.h"
@@ -49,6 +52,11 @@ class Desktop {
         std::optional<std::int32_t> processIdentifier;
         std::optional<std::string> executablePath;
         std::vector<std::string> arguments;
+        // The program applications that run as real processes (Settings' hidden instances)
+        // run; without one, such a launch fails.
+        std::optional<std::string> processProgram;
+        // Where their state files go; by default the folder every process of the user reads.
+        std::optional<std::filesystem::path> applicationRecords;
     };
 
     // Throws ScenarioError for what the scenario cannot have on this desktop, and the errors of
@@ -73,12 +81,18 @@ class Desktop {
     SimUserDefaults& userDefaults() { return userDefaults_; }
     SimBookmarks& bookmarks() { return bookmarks_; }
     SimOpenPanel& openPanel() { return openPanel_; }
+    PosixProcesses& processes() { return processes_; }
+    SimApplicationBundles& bundles() { return bundles_; }
+    SimApplicationLauncher& launcher() { return launcher_; }
     const std::filesystem::path& home() const { return home_.path(); }
 
     // Every menu bar as text, after any pending layout.
     std::string renderMenuBars();
 
   private:
+    // Before the world: the world's real child processes end before the reapers here are
+    // joined, and neither outlives the other's needs.
+    PosixProcesses processes_;
     HomeFolder home_;
     std::unique_ptr<World> world_;
     SimAccessibility accessibility_;
@@ -94,6 +108,8 @@ class Desktop {
     SimUserDefaults userDefaults_;
     SimBookmarks bookmarks_;
     SimOpenPanel openPanel_;
+    SimApplicationBundles bundles_;
+    SimApplicationLauncher launcher_;
 };
 
 }  // namespace quorvane::sim

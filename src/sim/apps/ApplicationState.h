@@ -4,16 +4,23 @@
 // ended keeps its record, marked terminated.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "base/Time.h"
 
 namespace quorvane::sim {
 
 // Whether a process is this application or another one.
 enum class ProcessRole { other, thisApplication };
+
+// The real process of the machine that runs an application: the file it runs and when it
+// started (clock ticks since the machine's start, and seconds since 1970).
+struct RealProcess {
+    std::string program;
+    std::uint64_t startTicks = 0;
+    double startDate = 0;
+};
 
 struct ApplicationState {
     std::int32_t pid = 0;
@@ -23,7 +30,12 @@ struct ApplicationState {
     std::optional<std::string> name;
     std::string bundlePath;
     std::string executablePath;
-    TimePoint launchDate;
+    // Its bundle's Info values that are texts, as stored and as localised.
+    std::map<std::string, std::string, std::less<>> info;
+    std::map<std::string, std::string, std::less<>> localizedInfo;
+    // Set when a real process runs it; otherwise it lives in the simulation only.
+    std::optional<RealProcess> process;
+    double launchDate = 0;  // seconds since 1970
     bool hidden = false;
     bool terminated = false;
     bool refusesTermination = false;
@@ -32,6 +44,11 @@ struct ApplicationState {
     bool silent = false;
     // Its menu titles while frontmost; the first is the Apple menu.
     std::vector<std::string> menus;
+    // How often the system announced each of these for it.
+    std::uint64_t activations = 0;
+    std::uint64_t deactivations = 0;
+    std::uint64_t hides = 0;
+    std::uint64_t unhides = 0;
     // Its elements: the application, its extras bar (none without extras) and its menus.
     std::uint64_t element = 0;
     std::uint64_t extrasBar = 0;

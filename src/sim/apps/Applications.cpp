@@ -9,11 +9,12 @@ namespace quorvane::sim {
 using platform::WorkspaceNotification;
 
 Applications::Applications(ElementTree& elements, Identifiers& identifiers, Scheduler& scheduler,
-                           ThisProcess self)
+                           ThisProcess self, const ApplicationRecords& records)
     : elements_(elements),
       identifiers_(identifiers),
       scheduler_(scheduler),
       self_(std::move(self)),
+      records_(records),
       nextPid_(processIdentifiers::firstAssigned) {}
 
 ApplicationState* Applications::find(std::int32_t pid) {
@@ -52,24 +53,53 @@ std::int32_t Applications::assignPid() {
     return nextPid_++;
 }
 
+namespace {
+
+std::string displayNameOf(const ScenarioApplication& described) {
+    return described.name.value_or(described.bundleIdentifier.value_or("App"));
+}
+
+std::string bundlePathOf(const ScenarioApplication& described) {
+    if (described.bundlePath) {
+        return *described.bundlePath;
+    }
+    const bool system =
+        described.bundleIdentifier && described.bundleIdentifier->starts_with("com.apple.");
+    return (system ? "/System/Library/CoreServices/" : "/Applications/") +
+           displayNameOf(described) + ".app";
+}
+
+}  // namespace
+
 ApplicationState& Applications::add(const ScenarioApplication& described, ProcessRole role) {
     ApplicationState application;
     application.pid = described.processIdentifier ? *described.processIdentifier : assignPid();
-    application.sequence = identifiers_.nextSequence();
     application.role = role;
+    application.launchDate = scheduler_.date();
+    return store(std::move(application), described);
+}
+
+ApplicationState& Applications::add(const ScenarioApplication& described, RealProcess process) {
+    ApplicationState application;
+    application.pid = described.processIdentifier.value_or(0);
+    application.launchDate = process.startDate;
+    application.process = std::move(process);
+    return store(std::move(application), described);
+}
+
+ApplicationState& Applications::store(ApplicationState application,
+                                      const ScenarioApplication& described) {
+    application.sequence = identifiers_.nextSequence();
     application.bundleIdentifier = described.bundleIdentifier;
     application.name = described.name;
-    const std::string displayName =
-        described.name.value_or(described.bundleIdentifier.value_or("App"));
-    const bool system =
-        described.bundleIdentifier && described.bundleIdentifier->starts_with("com.apple.");
-    application.bundlePath =
-        (system ? "/System/Library/CoreServices/" : "/Applications/") + displayName + ".app";
+    const std::string displayName = displayNameOf(described);
+    application.bundlePath = bundlePathOf(described);
     application.executablePath = application.isThis() && !self_.executablePath.empty()
                                      ? self_.executablePath
                                      : application.bundlePath + "/Contents/MacOS/" +
                                            described.executableName.value_or(displayName);
-    application.launchDate = scheduler_.clock().now();
+    application.info = described.info;
+    application.localizedInfo = described.localizedInfo;
     application.hidden = described.hidden;
     application.refusesTermination = described.refusesTermination;
     application.responseDelay = described.responseDelay;
@@ -87,6 +117,43 @@ ApplicationState& Applications::add(const ScenarioApplication& described, Proces
     ApplicationState& stored = applications_.back();
     activationOrder_.insert(activationOrder_.begin(), stored.pid);
     return stored;
+}
+
+void Applications::install(const ScenarioApplication& described) {
+    ScenarioApplication entry = described;
+    entry.bundlePath = bundlePathOf(described);
+    installed_.push_back(std::move(entry));
+}
+
+bool Applications::publish(const ApplicationState& application) const {
+    if (!application.process || application.terminated) {
+        return false;
+    }
+    ApplicationRecord record;
+    record.pid = application.pid;
+    record.startTicks = application.process->startTicks;
+    record.program = application.process->program;
+    record.bundleIdentifier = application.bundleIdentifier;
+    record.name = application.name;
+    record.bundlePath = application.bundlePath;
+    record.executablePath = application.executablePath;
+    record.launchDate = application.launchDate;
+    record.hidden = application.hidden;
+    record.active = application.pid == frontmost_;
+    record.frontmost = application.pid == frontmost_;
+    record.activations = application.activations;
+    record.deactivations = application.deactivations;
+    record.hides = application.hides;
+    record.unhides = application.unhides;
+    return records_.publish(record);
+}
+
+void Applications::publishAll() const {
+    for (const ApplicationState& application : applications_) {
+        if (application.process && !application.terminated) {
+            publish(application);
+        }
+    }
 }
 
 void Applications::addElements(ApplicationState& application) {
@@ -177,6 +244,9 @@ std::optional<Applications::Ended> Applications::end(std::int32_t pid) {
         return std::nullopt;
     }
     application->terminated = true;
+    if (application->process) {
+        records_.remove(pid);
+    }
     elements_.remove(application->extrasBar);
     elements_.remove(application->element);
     std::erase(activationOrder_, pid);
@@ -213,8 +283,34 @@ void Applications::unobserve(std::uint64_t id) {
     observers_.erase(id);
 }
 
+void Applications::count(WorkspaceNotification notification, std::int32_t pid) {
+    ApplicationState* application = find(pid);
+    if (!application) {
+        return;
+    }
+    switch (notification) {
+        case WorkspaceNotification::didActivateApplication:
+            ++application->activations;
+            break;
+        case WorkspaceNotification::didDeactivateApplication:
+            ++application->deactivations;
+            break;
+        case WorkspaceNotification::didHideApplication:
+            ++application->hides;
+            break;
+        case WorkspaceNotification::didUnhideApplication:
+            ++application->unhides;
+            break;
+        default:
+            break;
+    }
+}
+
 void Applications::announce(WorkspaceNotification notification,
                             const ApplicationState& application) {
+    count(notification, application.pid);
+    // Processes outside the simulation learn of it from the state files.
+    publishAll();
     const platform::RunningApplication snapshot = describe(application);
     for (const auto& [id, entry] : observers_) {
         if (entry.notification != notification) {

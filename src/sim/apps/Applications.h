@@ -17,6 +17,7 @@
 
 #include "platform/RunningApplication.h"
 #include "platform/Workspace.h"
+#include "sim/apps/ApplicationRecords.h"
 #include "sim/apps/ApplicationState.h"
 #include "sim/ax/ElementTree.h"
 #include "sim/scenario/Scenario.h"
@@ -33,8 +34,9 @@ class Applications {
         std::string executablePath;
     };
 
+    // The state of applications that run as real processes is kept current in `records`.
     Applications(ElementTree& elements, Identifiers& identifiers, Scheduler& scheduler,
-                 ThisProcess self);
+                 ThisProcess self, const ApplicationRecords& records);
 
     const ThisProcess& self() const { return self_; }
     // Ended ones too.
@@ -55,6 +57,11 @@ class Applications {
     // extras, or is this application). Its extras are the menu bar's; the launch is announced
     // once they are there.
     ApplicationState& add(const ScenarioApplication& described, ProcessRole role);
+    // The same for an application a real process runs (`described` gives its identifier).
+    ApplicationState& add(const ScenarioApplication& described, RealProcess process);
+    // Writes the state file of an application that runs as a real process; false when it
+    // cannot be written.
+    bool publish(const ApplicationState& application) const;
     // Its extras bar, made when it has none yet.
     std::uint64_t ensureExtrasBar(ApplicationState& application);
     // Makes it frontmost, unhiding it; answers whether the frontmost application changed.
@@ -84,6 +91,10 @@ class Applications {
     // Addresses opened through the workspace.
     std::vector<std::string>& openedURLs() { return openedURLs_; }
 
+    // Applications installed but not running.
+    void install(const ScenarioApplication& described);
+    const std::vector<ScenarioApplication>& installed() const { return installed_; }
+
   private:
     struct Observer {
         platform::WorkspaceNotification notification;
@@ -92,11 +103,15 @@ class Applications {
 
     std::int32_t assignPid();
     void addElements(ApplicationState& application);
+    ApplicationState& store(ApplicationState application, const ScenarioApplication& described);
+    void count(platform::WorkspaceNotification notification, std::int32_t pid);
+    void publishAll() const;
 
     ElementTree& elements_;
     Identifiers& identifiers_;
     Scheduler& scheduler_;
     ThisProcess self_;
+    const ApplicationRecords& records_;
     std::deque<ApplicationState> applications_;
     std::int32_t frontmost_ = 0;
     std::vector<std::int32_t> activationOrder_;  // most recent first
@@ -105,6 +120,7 @@ class Applications {
     std::map<std::uint64_t, Observer> observers_;
     std::uint64_t nextObserver_ = 1;
     std::vector<std::string> openedURLs_;
+    std::vector<ScenarioApplication> installed_;
 };
 
 }  // namespace quorvane::sim

@@ -1,5 +1,7 @@
 #include "sim/apps/ProcessManager.h"
 
+#include <csignal>
+
 namespace quorvane::sim {
 
 using platform::WorkspaceNotification;
@@ -24,6 +26,34 @@ std::int32_t ProcessManager::start(const ScenarioApplication& described) {
         activate(pid);
     }
     return pid;
+}
+
+std::int32_t ProcessManager::startProcess(const ScenarioApplication& described) {
+    const auto termination = described.refusesTermination ? ChildProcesses::Termination::ignored
+                                                          : ChildProcesses::Termination::honoured;
+    auto started = children_.start(described.name.value_or("Application"), termination);
+    if (!started) {
+        return 0;
+    }
+    // The machine's identifier may be one the simulation gave away already.
+    if (!applications_.isAvailable(started->pid)) {
+        children_.signal(started->pid, SIGKILL);
+        return 0;
+    }
+    ScenarioApplication withPid = described;
+    withPid.processIdentifier = started->pid;
+    ApplicationState& application = applications_.add(withPid, std::move(started->process));
+    for (const ScenarioExtra& extra : described.extras) {
+        menuBar_.addExtra(application, extra);
+    }
+    if (!applications_.publish(application)) {
+        children_.signal(application.pid, SIGKILL);
+        ended(application.pid);
+        return 0;
+    }
+    applications_.announce(WorkspaceNotification::didLaunchApplication, application);
+    menuBar_.setNeedsLayout();
+    return application.pid;
 }
 
 void ProcessManager::activate(std::int32_t pid) {
@@ -55,9 +85,21 @@ bool ProcessManager::terminate(std::int32_t pid, Termination termination) {
     if (!application || application->isThis()) {
         return false;
     }
+    if (application->process) {
+        // Its process decides; it ends here once the process has.
+        return children_.signal(pid, termination == Termination::forced ? SIGKILL : SIGTERM);
+    }
     // The request is delivered; the application may decline it.
     if (termination == Termination::polite && application->refusesTermination) {
         return true;
+    }
+    ended(pid);
+    return true;
+}
+
+void ProcessManager::ended(std::int32_t pid) {
+    if (!applications_.running(pid)) {
+        return;
     }
     for (std::uint64_t item : menuBar_.itemsOf(pid)) {
         windows_.removeStatusItem(item);
@@ -71,7 +113,6 @@ bool ProcessManager::terminate(std::int32_t pid, Termination termination) {
         applications_.announce(WorkspaceNotification::didTerminateApplication, ended->record);
     }
     menuBar_.setNeedsLayout();
-    return true;
 }
 
 }  // namespace quorvane::sim

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "sim/apps/Applications.h"
+#include "sim/apps/ChildProcesses.h"
 #include "sim/menubar/MenuBar.h"
 #include "sim/scenario/Scenario.h"
 #include "sim/windows/WindowServer.h"
@@ -21,20 +22,27 @@ class ProcessManager {
     // How a termination request is made: one the application may decline, or a forced one.
     enum class Termination { polite, forced };
 
-    ProcessManager(Applications& applications, MenuBar& menuBar, WindowServer& windows)
-        : applications_(applications), menuBar_(menuBar), windows_(windows) {}
+    ProcessManager(Applications& applications, MenuBar& menuBar, WindowServer& windows,
+                   ChildProcesses& children)
+        : applications_(applications), menuBar_(menuBar), windows_(windows), children_(children) {}
 
     // Starts an application with its extras; it does not become frontmost.
     std::int32_t launch(const ScenarioApplication& described, ProcessRole role);
     // Starts an application while the desktop runs: refused (0) when its process identifier is
     // taken or the system's own; frontmost when it says so.
     std::int32_t start(const ScenarioApplication& described);
+    // Starts an application in a real process of its own, whose identifier it takes; its state
+    // file is written at once. 0 when the process cannot be started or its state not shared.
+    std::int32_t startProcess(const ScenarioApplication& described);
     void activate(std::int32_t pid);
     void hide(std::int32_t pid);
     void unhide(std::int32_t pid);
     // Ends a running application other than this one, unless it declines a polite request;
-    // answers whether the request could be made.
+    // answers whether the request could be made. One that runs as a real process is sent a
+    // signal and ends once that process has.
     bool terminate(std::int32_t pid, Termination termination);
+    // What ending an application means for the rest of the system.
+    void ended(std::int32_t pid);
 
   private:
     void activateNext();
@@ -42,6 +50,7 @@ class ProcessManager {
     Applications& applications_;
     MenuBar& menuBar_;
     WindowServer& windows_;
+    ChildProcesses& children_;
 };
 
 }  // namespace quorvane::sim

@@ -102,6 +102,11 @@ std::optional<std::string> SimWorkspace::urlForApplication(std::string_view bund
             return application.bundlePath;
         }
     }
+    for (const ScenarioApplication& installed : world.applications().installed()) {
+        if (installed.bundleIdentifier == bundleIdentifier) {
+            return installed.bundlePath;
+        }
+    }
     return std::nullopt;
 }
 

@@ -184,6 +184,14 @@ std::optional<AXResult> enabled(const Subject& s) {
     return isStatusItem(s) ? std::optional<AXResult>(AXValue(true)) : std::nullopt;
 }
 
+// Settings' switches answer the system's setting, whichever instance shows them.
+std::optional<AXResult> switchValue(const Subject& s) {
+    if (s.element.kind != ElementKind::settingsSwitch) {
+        return std::nullopt;
+    }
+    return AXValue(s.world.settings.value(s.element.control));
+}
+
 constexpr std::pair<std::string_view, Reader> readers[] = {
     {"AXRole", role},
     {"AXParent", parent},
@@ -198,6 +206,7 @@ constexpr std::pair<std::string_view, Reader> readers[] = {
     {"AXDescription", itemText},
     {"AXHelp", itemText},
     {"AXEnabled", enabled},
+    {"AXValue", switchValue},
 };
 
 AXResult stored(const Element& element, std::string_view attribute) {

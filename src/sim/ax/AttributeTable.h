@@ -3,8 +3,8 @@
 // Reading an attribute of an element of the simulated world, as its application answers it.
 // One table names, for each attribute the system computes, where its value comes from (the tree
 // itself, the application, the live frames of status items, windows and menu titles, the
-// status item's texts); every other attribute answers the element's stored value. Attributes
-// that fail by the scenario's wish fail first.
+// status item's texts, the state of Settings' switches); every other attribute answers the
+// element's stored value. Attributes that fail by the scenario's wish fail first.
 //
 // Call with the world's lock held.
 
@@ -15,6 +15,7 @@
 #include "sim/apps/Applications.h"
 #include "sim/ax/ElementTree.h"
 #include "sim/menubar/MenuBar.h"
+#include "sim/settings/SystemSettings.h"
 #include "sim/windows/WindowServer.h"
 #include "sim/world/Displays.h"
 
@@ -31,6 +32,7 @@ class AttributeTable {
         const MenuBar& menuBar;
         const WindowServer& windows;
         const Displays& displays;
+        const SystemSettings& settings;
     };
 
     static platform::AXResult read(const Sources& world, std::uint64_t element,

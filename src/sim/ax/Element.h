@@ -4,6 +4,7 @@
 // element it is decides the attributes it answers from the live world (frames of status items,
 // windows and menu titles); everything else comes from its stored values.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -24,7 +25,8 @@ enum class ElementKind {
     menu,
     menuItem,
     window,
-    generic,  // added by tests
+    settingsSwitch,  // a switch of System Settings' Menu Bar pane
+    generic,         // the rest of Settings' panes, and elements tests add
 };
 
 struct Element {
@@ -43,11 +45,13 @@ struct Element {
     std::uint64_t statusItem = 0;  // the status item it belongs to
     std::uint32_t window = 0;      // the window it stands for
     int menuIndex = 0;             // main menu items: which title
+    std::size_t control = 0;       // Settings' switches: which one
     bool separator = false;        // menu items
 
     // Whether pressing it does something.
     bool isPressable() const {
-        return kind == ElementKind::statusItem || (kind == ElementKind::menuItem && !separator);
+        return kind == ElementKind::statusItem || kind == ElementKind::settingsSwitch ||
+               (kind == ElementKind::menuItem && !separator);
     }
 };
 

@@ -32,8 +32,8 @@ std::optional<std::uint64_t> SimAccessibility::identifier(const AXElement& eleme
 }
 
 AttributeTable::Sources SimAccessibility::sources(World::Locked& world) {
-    return {world.elements(), world.applications(), world.menuBar(), world.windows(),
-            world.displays()};
+    return {world.elements(), world.applications(), world.menuBar(),
+            world.windows(),  world.displays(),     world.settings()};
 }
 
 bool SimAccessibility::isProcessTrusted() {
@@ -223,6 +223,9 @@ AXError SimAccessibility::press(World::Locked& world, std::uint64_t id) {
     const Element* node = world.elements().find(id);
     if (!node) {
         return AXError::invalidUIElement;
+    }
+    if (node->kind == ElementKind::settingsSwitch) {
+        return world.settings().press(node->control);
     }
     if (node->kind == ElementKind::menuItem) {
         const auto found = node->values.find("AXEnabled");

@@ -25,6 +25,15 @@ fs::path SimFileSystem::normal(const fs::path& path) {
     return result;
 }
 
+fs::path SimFileSystem::located(const fs::path& path) const {
+    const fs::path file = normal(path);
+    const auto first = std::next(file.begin());
+    if (file.is_absolute() && first != file.end() && *first == "System") {
+        return normal(systemRoot(home_) / file.relative_path());
+    }
+    return file;
+}
+
 void SimFileSystem::protect(const fs::path& file) {
     protected_.insert(normal(file));
 }
@@ -64,7 +73,7 @@ bool SimFileSystem::holdsScope(const fs::path& file) const {
 std::optional<PropertyList::Data> SimFileSystem::contents(const fs::path& url) {
     std::optional<PropertyList::Data> result;
     if (faults_.fails(SimStep::fileRead) == SimFaults::Failure::none && isReachable(url)) {
-        std::ifstream in(url, std::ios::binary);
+        std::ifstream in(located(url), std::ios::binary);
         if (in) {
             PropertyList::Data bytes((std::istreambuf_iterator<char>(in)),
                                      std::istreambuf_iterator<char>());

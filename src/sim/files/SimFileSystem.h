@@ -5,7 +5,8 @@
 // only while the application holds a security scope for them: a scope comes with a URL the open
 // panel hands out or a security-scoped bookmark resolves to, and is held from a successful
 // start of access until its stop. Without the sandbox (a command-line tool) every file is
-// reachable.
+// reachable. The system's own files ("/System/...") are read from the system root below the
+// home (SystemPaths.h).
 
 #include <filesystem>
 #include <map>
@@ -43,6 +44,8 @@ class SimFileSystem : public platform::FileAccess {
 
     // The form every path is compared in: absolute and lexically normal, no trailing separator.
     static std::filesystem::path normal(const std::filesystem::path& path);
+    // Where the file a path names lies on this machine.
+    std::filesystem::path located(const std::filesystem::path& path) const;
 
   private:
     std::filesystem::path home_;

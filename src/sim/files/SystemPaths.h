@@ -14,6 +14,12 @@ inline std::filesystem::path menuBarPositionFile(const std::filesystem::path& ho
            "com.apple.MenuBar.plist";
 }
 
+// The system's own files (what a Mac keeps below /System), below the home folder so that the
+// run's files stay together: "/System/Library/X" is found at systemRoot(home) / "System/Library/X".
+inline std::filesystem::path systemRoot(const std::filesystem::path& home) {
+    return home / ".simulated-system";
+}
+
 // The application's user defaults, persisted as a property list.
 inline std::filesystem::path userDefaultsFile(const std::filesystem::path& home,
                                               const std::string& bundleIdentifier) {

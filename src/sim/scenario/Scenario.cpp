@@ -185,14 +185,50 @@ std::optional<std::int32_t> processIdentifier(const Json& object, const std::str
     return value;
 }
 
-ScenarioApplication application(const Json& value, const std::string& where) {
-    checkKeys(value, where,
-              {"pid", "bundleIdentifier", "name", "executableName", "menus", "frontmost", "hidden",
-               "refusesTermination", "responseDelay", "silent", "extras"});
-    ScenarioApplication result;
-    result.processIdentifier = processIdentifier(value, where);
+std::map<std::string, std::string, std::less<>> infoValues(const Json& value,
+                                                           const std::string& where) {
+    if (!value.is_object()) {
+        fail(where, "expected an object of key → text");
+    }
+    std::map<std::string, std::string, std::less<>> result;
+    for (const auto& [key, entry] : value.items()) {
+        result[key] = text(entry, at(where, key));
+    }
+    return result;
+}
+
+// What an application's bundle says about it, running or not.
+void readBundle(const Json& value, const std::string& where, ScenarioApplication& result) {
     result.bundleIdentifier = optionalText(value, "bundleIdentifier", where);
     result.name = optionalText(value, "name", where);
+    if (auto path = optionalText(value, "bundlePath", where)) {
+        if (!path->starts_with('/') || !path->ends_with(".app")) {
+            fail(at(where, "bundlePath"), "expected an absolute path ending in \".app\"");
+        }
+        result.bundlePath = std::move(path);
+    }
+    optionalField(value, "info", where, result.info, infoValues);
+    optionalField(value, "localizedInfo", where, result.localizedInfo, infoValues);
+    if (!result.bundleIdentifier && !result.name) {
+        fail(where, "an application needs a bundleIdentifier or a name");
+    }
+}
+
+ScenarioApplication installedApplication(const Json& value, const std::string& where) {
+    checkKeys(value, where, {"bundleIdentifier", "name", "bundlePath", "info", "localizedInfo"});
+    ScenarioApplication result;
+    readBundle(value, where, result);
+    return result;
+}
+
+ScenarioApplication application(const Json& value, const std::string& where) {
+    checkKeys(value, where,
+              {"pid", "bundleIdentifier", "name", "executableName", "bundlePath", "info",
+               "localizedInfo", "menus", "frontmost", "hidden", "refusesTermination",
+               "responseDelay", "silent", "extras"});
+    ScenarioApplication result;
+    result.processIdentifier = processIdentifier(value, where);
+    readBundle(value, where, result);
     result.executableName = optionalText(value, "executableName", where);
     optionalField(value, "menus", where, result.menus, texts);
     optionalField(value, "frontmost", where, result.frontmost, boolean);
@@ -200,9 +236,6 @@ ScenarioApplication application(const Json& value, const std::string& where) {
     optionalField(value, "refusesTermination", where, result.refusesTermination, boolean);
     optionalField(value, "responseDelay", where, result.responseDelay, duration);
     optionalField(value, "silent", where, result.silent, boolean);
-    if (!result.bundleIdentifier && !result.name) {
-        fail(where, "an application needs a bundleIdentifier or a name");
-    }
     if (const Json* extras = member(value, "extras")) {
         const std::string place = at(where, "extras");
         if (!extras->is_array()) {
@@ -318,13 +351,15 @@ std::vector<ScenarioScreen> readScreens(const Json* value, const std::string& wh
     return result;
 }
 
-std::vector<ScenarioApplication> readApplications(const Json& value, const std::string& where) {
+template <class Read>
+std::vector<ScenarioApplication> readApplications(const Json& value, const std::string& where,
+                                                  Read read) {
     if (!value.is_array()) {
         fail(where, "expected a list of applications");
     }
     std::vector<ScenarioApplication> result;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        result.push_back(application(value[i], at(where, i)));
+        result.push_back(read(value[i], at(where, i)));
     }
     return result;
 }
@@ -396,7 +431,7 @@ Scenario Scenario::parse(std::string_view json) {
     const Json root = parseDocument(json, where);
     checkKeys(root, where,
               {"system", "this", "screens", "menuBarScreen", "pointer", "heldModifiers",
-               "heldMouseButtons", "applications", "positions", "order"});
+               "heldMouseButtons", "applications", "installed", "settings", "positions", "order"});
     Scenario result;
     if (const Json* described = member(root, "system")) {
         readSystem(*described, at(where, "system"), result);
@@ -425,7 +460,14 @@ Scenario Scenario::parse(std::string_view json) {
     optionalField(root, "heldModifiers", where, result.heldModifiers, modifierFlags);
     optionalField(root, "heldMouseButtons", where, result.heldMouseButtons, mouseButtons);
     if (const Json* described = member(root, "applications")) {
-        result.applications = readApplications(*described, at(where, "applications"));
+        result.applications = readApplications(*described, at(where, "applications"), application);
+    }
+    if (const Json* described = member(root, "installed")) {
+        result.installed =
+            readApplications(*described, at(where, "installed"), installedApplication);
+    }
+    if (const Json* described = member(root, "settings")) {
+        result.settings = ScenarioSettings::read(*described, at(where, "settings"));
     }
     checkApplicationsTogether(result.applications, at(where, "applications"));
     orderSource(root, where, result);

@@ -24,6 +24,7 @@
 #include "platform/InputEvents.h"
 #include "platform/SystemInfo.h"
 #include "sim/menubar/WeightOrder.h"
+#include "sim/scenario/ScenarioSettings.h"
 
 namespace quorvane::sim {
 
@@ -103,6 +104,11 @@ struct ScenarioApplication {
     std::optional<std::string> bundleIdentifier;
     std::optional<std::string> name;
     std::optional<std::string> executableName;
+    // Where its bundle lies; by default /Applications/NAME.app (system applications elsewhere).
+    std::optional<std::string> bundlePath;
+    // Its bundle's Info values that are texts ("CFBundleName"), as stored and as localised.
+    std::map<std::string, std::string, std::less<>> info;
+    std::map<std::string, std::string, std::less<>> localizedInfo;
     // Titles of its menus in the menu bar while it is frontmost (the first is the Apple menu).
     std::vector<std::string> menus;
     bool frontmost = false;
@@ -148,6 +154,11 @@ struct Scenario {
     std::uint32_t heldMouseButtons = 0;
 
     std::vector<ScenarioApplication> applications;
+    // Applications installed but not running: only their bundles count.
+    std::vector<ScenarioApplication> installed;
+
+    // System Settings and its Menu Bar pane.
+    ScenarioSettings settings;
 
     // 27.0.0 and later: the position table (key → weight).
     std::map<std::string, double, std::less<>> positions;

@@ -1,6 +1,30 @@
 #include "sim/world/Scheduler.h"
 
 namespace quorvane::sim {
+namespace {
+
+// The day a virtual clock's dates start from: 2025-06-15.
+constexpr double virtualDay = 1'749'945'600;
+
+double secondsOf(TimePoint time) {
+    return toSeconds(time.time_since_epoch());
+}
+
+}  // namespace
+
+Scheduler::Scheduler(RunLoop& loop, std::mutex& worldMutex) : loop_(loop), mutex_(worldMutex) {
+    const double clockNow = secondsOf(loop.clock().now());
+    if (loop.clock().mode() == Clock::Mode::virtualTime) {
+        dateOrigin_ = virtualDay - clockNow;
+    } else {
+        const auto wall = std::chrono::system_clock::now().time_since_epoch();
+        dateOrigin_ = std::chrono::duration<double>(wall).count() - clockNow;
+    }
+}
+
+double Scheduler::date() const {
+    return dateOrigin_ + secondsOf(clock().now());
+}
 
 std::uint64_t Scheduler::timestamp() const {
     return static_cast<std::uint64_t>(clock().now().time_since_epoch().count());

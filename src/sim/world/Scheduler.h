@@ -19,7 +19,7 @@ namespace quorvane::sim {
 
 class Scheduler {
   public:
-    Scheduler(RunLoop& loop, std::mutex& worldMutex) : loop_(loop), mutex_(worldMutex) {}
+    Scheduler(RunLoop& loop, std::mutex& worldMutex);
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
@@ -27,6 +27,9 @@ class Scheduler {
     Clock& clock() const { return loop_.clock(); }
     // The clock's time as the event timestamps carry it.
     std::uint64_t timestamp() const;
+    // The system's date now, in seconds since 1970. On a virtual clock it is a fixed day plus
+    // the time the clock moved, so that runs repeat exactly.
+    double date() const;
 
     // Takes the world's lock, for scheduled work and for objects handed to the application.
     std::unique_lock<std::mutex> lock() const { return std::unique_lock(mutex_); }
@@ -45,6 +48,8 @@ class Scheduler {
 
     RunLoop& loop_;
     std::mutex& mutex_;
+    // The date at the clock's zero.
+    double dateOrigin_;
     std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 };
 

@@ -15,13 +15,14 @@ World::World(RunLoop& loop, const Scenario& scenario, Options options)
       applicationName_(scenario.applicationName),
       languages_(scenario.languages),
       scheduler_(loop, mutex_),
+      records_(options_.applicationRecords),
       table_(menuBarPositionFile(options_.home)),
       permissions_{scenario.accessibilityTrusted, scenario.postEventAccess,
                    scenario.grantPostEventAccessOnRequest, 0, 0},
       displays_(scenario.screens, scenario.menuBarScreen, scenario.statusBarThickness, scheduler_),
       elements_(identifiers_),
       applications_(elements_, identifiers_, scheduler_,
-                    {options_.processIdentifier, options_.executablePath}),
+                    {options_.processIdentifier, options_.executablePath}, records_),
       menuBar_({usesPositionTable() ? MenuBar::OrderSource::positionTable
                                     : MenuBar::OrderSource::keptOrder,
                 scenario.weightOrder, scenario.bundleIdentifier},
@@ -30,9 +31,18 @@ World::World(RunLoop& loop, const Scenario& scenario, Options options)
       taps_(scheduler_),
       input_(windows_, menuBar_, taps_, scheduler_,
              {scenario.pointer, scenario.heldModifiers, scenario.heldMouseButtons}),
-      processes_(applications_, menuBar_, windows_) {
+      children_(options_.processProgram, scheduler_),
+      processes_(applications_, menuBar_, windows_, children_),
+      settings_(scenario.settings, languages_,
+                {elements_, applications_, processes_, windows_, scheduler_}) {
+    settings_.installFiles(systemRoot(options_.home));
+    children_.onEnded([this](std::int32_t pid) { processes_.ended(pid); });
     auto held = lock();
+    for (const ScenarioApplication& application : scenario.installed) {
+        applications_.install(application);
+    }
     launchScenarioApplications(scenario);
+    settings_.launchUserInstance();
     menuBar_.adoptScenarioOrder(scenario.positions, scenario.order);
     menuBar_.setNeedsLayout();
 }
@@ -201,6 +211,22 @@ void World::unhideApplication(std::int32_t pid) {
 
 void World::activateApplication(std::int32_t pid) {
     lock().processes().activate(pid);
+}
+
+std::vector<std::int32_t> World::settingsInstances() {
+    return lock().settings().instances();
+}
+
+std::optional<bool> World::switchAllowed(std::string_view label) {
+    return lock().settings().allowed(label);
+}
+
+void World::setSwitchAllowed(std::string_view label, bool allowed) {
+    lock().settings().setAllowed(label, allowed);
+}
+
+int World::switchPresses(std::string_view label) {
+    return lock().settings().presses(label);
 }
 
 std::uint64_t World::addExtra(std::int32_t pid, const ScenarioExtra& extra) {

@@ -4,7 +4,9 @@
 //
 //   world/     the displays, permissions and injected faults; the lock; the run loop hooks
 //   ax/        the Accessibility trees of the applications
-//   apps/      the applications, which one is frontmost, launching and ending them
+//   apps/      the applications, which one is frontmost, launching and ending them, and the
+//              real processes some of them run in, with the state files others read
+//   settings/  System Settings and its Menu Bar pane
 //   menubar/   the status items, the order the system keeps and the layout of the bar
 //   windows/   the window server: windows, popups, hit testing
 //   input/     the pointer, buttons and modifier keys, command-drags, event taps
@@ -33,7 +35,9 @@
 #include "platform/InputEvents.h"
 #include "platform/SystemInfo.h"
 #include "platform/Workspace.h"
+#include "sim/apps/ApplicationRecords.h"
 #include "sim/apps/Applications.h"
+#include "sim/apps/ChildProcesses.h"
 #include "sim/apps/ProcessIdentifiers.h"
 #include "sim/apps/ProcessManager.h"
 #include "sim/ax/ElementTree.h"
@@ -44,6 +48,7 @@
 #include "sim/menubar/MenuBarView.h"
 #include "sim/menubar/PlacedItem.h"
 #include "sim/scenario/Scenario.h"
+#include "sim/settings/SystemSettings.h"
 #include "sim/windows/HitTarget.h"
 #include "sim/windows/WindowServer.h"
 #include "sim/world/Displays.h"
@@ -62,6 +67,11 @@ class World {
         std::int32_t processIdentifier = processIdentifiers::thisApplication;
         std::string executablePath;
         std::vector<std::string> arguments;
+        // The program applications that run as real processes run (in its simulated-application
+        // mode); without one, none can.
+        std::optional<std::string> processProgram;
+        // Where their state files go.
+        std::filesystem::path applicationRecords = ApplicationRecords::defaultFolder();
     };
 
     // The lock, and the parts of the world it guards.
@@ -72,6 +82,8 @@ class World {
         ElementTree& elements() const { return world_.elements_; }
         Applications& applications() const { return world_.applications_; }
         ProcessManager& processes() const { return world_.processes_; }
+        ChildProcesses& children() const { return world_.children_; }
+        SystemSettings& settings() const { return world_.settings_; }
         MenuBar& menuBar() const { return world_.menuBar_; }
         WindowServer& windows() const { return world_.windows_; }
         EventRouter& input() const { return world_.input_; }
@@ -149,6 +161,12 @@ class World {
     void unhideApplication(std::int32_t pid);
     void activateApplication(std::int32_t pid);
 
+    // System Settings: its running instances, and the switches of its Menu Bar pane by label.
+    std::vector<std::int32_t> settingsInstances();
+    std::optional<bool> switchAllowed(std::string_view label);
+    void setSwitchAllowed(std::string_view label, bool allowed);
+    int switchPresses(std::string_view label);
+
     // Status items of other applications.
     std::uint64_t addExtra(std::int32_t pid, const ScenarioExtra& extra);
     void removeExtra(std::uint64_t statusItem);
@@ -203,6 +221,7 @@ class World {
     std::mutex mutex_;
     Scheduler scheduler_;
     Identifiers identifiers_;
+    ApplicationRecords records_;
     PositionTableFile table_;
     Permissions permissions_;
     InjectedFaults faults_;
@@ -213,7 +232,9 @@ class World {
     WindowServer windows_;
     EventTaps taps_;
     EventRouter input_;
+    ChildProcesses children_;
     ProcessManager processes_;
+    SystemSettings settings_;
 };
 
 }  // namespace quorvane::sim
