@@ -6,6 +6,7 @@
 
 #include "cli/PositionsCommand.h"
 #include "cli/PrintMenuBarCommand.h"
+#include "cli/ProcessModes.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ constexpr std::string_view usage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto status = quorvane::cli::runProcessMode(argc, argv)) {
+        return *status;
+    }
     if (argc > 1 && std::string_view(argv[1]) == "positions") {
         const std::vector<std::string_view> arguments(argv + 2, argv + argc);
         return quorvane::cli::runPositionsCommand(arguments, std::cout, std::cerr);
