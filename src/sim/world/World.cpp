@@ -47,7 +47,15 @@ World::World(RunLoop& loop, const Scenario& scenario, Options options)
     menuBar_.setNeedsLayout();
 }
 
-World::~World() = default;
+World::~World() {
+    // Its processes end with it (ChildProcesses), and so do their state files.
+    auto held = lock();
+    for (const ApplicationState& application : applications_.all()) {
+        if (application.process && !application.terminated) {
+            records_.remove(application.pid);
+        }
+    }
+}
 
 void World::launchScenarioApplications(const Scenario& scenario) {
     for (std::size_t i = 0; i < scenario.applications.size(); ++i) {
