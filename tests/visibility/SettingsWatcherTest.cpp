@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,17 +35,25 @@ constexpr std::string_view desktopJson = R"({
   ]
 })";
 
-// Answers as the simulated workspace does, except that the frontmost application may be given.
+// Answers as the simulated workspace does, except where a test makes it say what the
+// simulation cannot show: Settings frontmost, active while hidden, shown without a notification,
+// or running another executable.
 class FrontmostOverride : public platform::Workspace {
   public:
     explicit FrontmostOverride(platform::Workspace& inner) : inner_(inner) {}
     std::optional<std::int32_t> frontmost;
+    std::function<void(platform::RunningApplication&)> adjust;
+    std::map<std::int32_t, std::string> processPaths;
 
     std::vector<platform::RunningApplication> runningApplications() override {
         return inner_.runningApplications();
     }
     std::optional<platform::RunningApplication> runningApplication(std::int32_t pid) override {
-        return inner_.runningApplication(pid);
+        auto application = inner_.runningApplication(pid);
+        if (application && adjust) {
+            adjust(*application);
+        }
+        return application;
     }
     std::optional<platform::RunningApplication> frontmostApplication() override {
         return frontmost ? inner_.runningApplication(*frontmost) : inner_.frontmostApplication();
@@ -58,6 +67,9 @@ class FrontmostOverride : public platform::Workspace {
         return inner_.observe(notification, std::move(observer));
     }
     std::optional<std::string> processPath(std::int32_t pid) override {
+        if (const auto found = processPaths.find(pid); found != processPaths.end()) {
+            return found->second;
+        }
         return inner_.processPath(pid);
     }
     std::optional<std::vector<platform::WindowInfo>> windowList(std::uint32_t options) override {
@@ -84,6 +96,12 @@ struct Bench {
         workspace = std::make_unique<FrontmostOverride>(desktop->workspace());
         env.runUntilIdle();
         launchTime = *desktop->workspace().runningApplication(500)->launchDate;
+    }
+    ~Bench() {
+        // A read still waiting for the owner ends, so that nothing waits past the test.
+        processes.supply(Input::failure);
+        watcher.reset();
+        env.runUntilIdle();
     }
 
     // The owner's arguments, with the values given in place of its own.
@@ -181,11 +199,11 @@ TEST(SettingsWatcherTest, AnInvocationThatIsNotExactlyTheOwnersIsRefusedAndDoesN
          WatcherRefusal::instance},
         {"Settings active", standard,
          [](Bench& b) {
-             // Activated without being shown, as a launch may leave it.
-             b.world().activateApplication(500);
-             b.world().hideApplication(500);
-             b.world().activateApplication(500);
+             b.workspace->adjust = [](platform::RunningApplication& a) { a.isActive = true; };
          },
+         WatcherRefusal::instance},
+        {"Settings runs another executable", standard,
+         [](Bench& b) { b.workspace->processPaths[500] = "/usr/bin/settings-lookalike"; },
          WatcherRefusal::instance},
         {"output cannot be set up", standard, [](Bench& b) { b.processes.noSigPipeWorks = false; },
          WatcherRefusal::output},
@@ -241,6 +259,16 @@ TEST(SettingsWatcherTest, OnlyAnUntouchedHiddenInstanceIsEndedWhenTheOwnerGoes) 
          Input::endOfFile, Decision::takenOver, true},
         {"frontmost", [](Bench& b) { b.workspace->frontmost = 500; }, Input::endOfFile,
          Decision::leftAlone, true},
+        {"active",
+         [](Bench& b) {
+             b.workspace->adjust = [](platform::RunningApplication& a) { a.isActive = true; };
+         },
+         Input::endOfFile, Decision::leftAlone, true},
+        {"shown unannounced",
+         [](Bench& b) {
+             b.workspace->adjust = [](platform::RunningApplication& a) { a.isHidden = false; };
+         },
+         Input::endOfFile, Decision::leftAlone, true},
         {"ended meanwhile", [](Bench& b) { b.world().terminateApplication(500); }, Input::endOfFile,
          Decision::leftAlone, false},
         {"pipe failed", nothing, Input::failure, Decision::leftAlone, true},
