@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "support/Outcome.h"
+#include "support/SettingsDesktop.h"
+#include "visibility/AppVisibilityBackend.h"
+#include "visibility/BackendError.h"
+
+namespace quorvane {
+namespace {
+
+using Case = BackendError::Case;
+using test::Outcome;
+
+std::string scenario(std::string_view settingsExtra = "") {
+    std::string json = R"({
+  "screens": [ { "name": "Main", "frame": [0, 0, 1440, 900] } ],
+  "applications": [
+    { "pid": 310, "name": "Finder", "bundleIdentifier": "com.apple.finder", "frontmost": true }
+  ],
+  "settings": {
+    "switches": [
+      { "label": "Dropbox", "allowed": false },
+      { "label": "Slack", "allowed": true },
+      { "label": "Late", "allowed": false, "response": "late", "delay": 1 },
+      { "label": "Too Late", "allowed": false, "response": "late", "delay": 4 },
+      { "label": "Stuck", "allowed": false, "response": "never" },
+      { "label": "Locked", "allowed": false, "enabled": false },
+      { "label": "Twice", "allowed": false },
+      { "label": "Twice", "allowed": true, "role": "AXCheckBox" }
+    ] EXTRA
+  }
+})";
+    json.replace(json.find(" EXTRA"), 6, settingsExtra);
+    return json;
+}
+
+class AppVisibilityBackendTest : public ::testing::Test {
+  protected:
+    void start(const std::string& json = scenario()) {
+        backend.reset();
+        desktop = std::make_unique<test::SettingsDesktop>(json);
+        platform = std::make_unique<platform::Platform>(desktop->platform());
+        backend = AppVisibilityBackend::create(env().loop(), *platform);
+    }
+    void TearDown() override {
+        if (backend) {
+            backend->close();
+            env().runUntilIdle();
+        }
+        backend.reset();
+    }
+
+    TaskEnvironment& env() { return desktop->env; }
+    sim::World& world() { return desktop->world(); }
+
+    // Runs a backend operation to its end (real processes get real time).
+    Outcome run(Task<void> task) {
+        Outcome outcome;
+        TaskHandle handle = env().start(test::recording(std::move(task), outcome));
+        EXPECT_TRUE(env().runUntil([&outcome] { return outcome.done; }));
+        return outcome;
+    }
+    Outcome prepare() { return run(backend->prepare()); }
+    Outcome set(std::string label, bool allowed = true) {
+        return run(backend->setAllowed(allowed, std::move(label)));
+    }
+    static std::optional<Case> failure(const Outcome& outcome) {
+        const auto error = outcome.error<BackendError>();
+        return error ? std::optional(error->which()) : std::nullopt;
+    }
+
+    std::unique_ptr<test::SettingsDesktop> desktop;
+    std::unique_ptr<platform::Platform> platform;
+    std::shared_ptr<AppVisibilityBackend> backend;
+};
+
+TEST_F(AppVisibilityBackendTest, PreparingOwnsANewHiddenInstanceAndListsItsSwitches) {
+    start(scenario(R"(, "userInstance": { "frontmost": false })"));
+    const std::int32_t user = world().settingsInstances().front();
+    ASSERT_TRUE(prepare().succeeded());
+    const auto owned = backend->ownedProcessIdentifier();
+    ASSERT_TRUE(owned);
+    EXPECT_NE(*owned, user);
+    EXPECT_TRUE(platform->workspace.runningApplication(*owned)->isHidden);
+    EXPECT_EQ(backend->availableLabels(),
+              (std::set<std::string>{"Dropbox", "Slack", "Late", "Too Late", "Stuck", "Locked"}));
+    EXPECT_EQ(backend->ambiguousLabels(), std::set<std::string>{"Twice"});
+    EXPECT_FALSE(backend->isAllowed("Dropbox"));
+    EXPECT_TRUE(backend->isAllowed("Slack"));
+    // Preparing again keeps the instance.
+    ASSERT_TRUE(prepare().succeeded());
+    EXPECT_EQ(backend->ownedProcessIdentifier(), owned);
+    EXPECT_EQ(world().settingsInstances().size(), 2u);
+
+    backend->close();
+    EXPECT_FALSE(backend->ownedProcessIdentifier());
+    EXPECT_TRUE(backend->availableLabels().empty());
+    ASSERT_TRUE(test::waitForRealProcesses(env(), [&] { return !desktop->runs(*owned); }));
+    EXPECT_TRUE(desktop->runs(user));
+}
+
+TEST_F(AppVisibilityBackendTest, EachSwitchIsSetAndConfirmedOrFailsWithoutAGuess) {
+    struct Expect {
+        std::string label;
+        std::optional<Case> failure;
+        int presses;
+        std::optional<bool> allowedAfterwards;
+    };
+    const Expect cases[] = {
+        {"Dropbox", std::nullopt, 1, true},    {"Slack", std::nullopt, 0, true},
+        {"Late", std::nullopt, 1, true},       {"Too Late", Case::unverified, 1, false},
+        {"Stuck", Case::unverified, 1, false}, {"Locked", Case::unreadable, 0, false},
+        {"Twice", Case::ambiguous, 0, false},  {"Nowhere", Case::missing, 0, std::nullopt},
+    };
+    start();
+    ASSERT_TRUE(prepare().succeeded());
+    for (const Expect& c : cases) {
+        const Outcome outcome = set(c.label);
+        EXPECT_EQ(failure(outcome), c.failure) << c.label;
+        EXPECT_EQ(world().switchPresses(c.label), c.presses) << c.label;
+        EXPECT_EQ(world().switchAllowed(c.label), c.allowedAfterwards) << c.label;
+    }
+}
+
+TEST_F(AppVisibilityBackendTest, AnInstanceTheUserBringsForwardIsGivenUpAndLeftRunning) {
+    struct Way {
+        std::string name;
+        std::function<void(sim::World&, std::int32_t)> act;
+    };
+    const Way ways[] = {
+        {"activated", [](sim::World& w, std::int32_t pid) { w.activateApplication(pid); }},
+        {"shown", [](sim::World& w, std::int32_t pid) { w.unhideApplication(pid); }},
+        {"shown and hidden again",
+         [](sim::World& w, std::int32_t pid) {
+             w.unhideApplication(pid);
+             w.hideApplication(pid);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        start();
+        ASSERT_TRUE(prepare().succeeded());
+        const std::int32_t owned = *backend->ownedProcessIdentifier();
+        way.act(world(), owned);
+        env().runUntilIdle();
+        EXPECT_EQ(failure(set("Dropbox")), Case::takenOver);
+        EXPECT_EQ(world().switchPresses("Dropbox"), 0);
+        EXPECT_TRUE(backend->isRelinquished());
+        EXPECT_TRUE(backend->userControlledSettingsPIDs().contains(owned));
+        EXPECT_TRUE(backend->availableLabels().empty());
+        backend->close();
+        env().runUntilIdle();
+        EXPECT_TRUE(desktop->runs(owned));
+        // The next preparation starts another instance.
+        ASSERT_TRUE(prepare().succeeded());
+        EXPECT_NE(backend->ownedProcessIdentifier(), owned);
+    }
+}
+
+TEST_F(AppVisibilityBackendTest, AnInstanceThatDidNotComeFromThisLaunchIsLeftAlone) {
+    struct Setup {
+        std::string name;
+        std::string extra;
+        std::optional<Case> failure;
+    };
+    const Setup setups[] = {
+        {"handed back the user's instance",
+         R"(, "userInstance": { "frontmost": false }, "reusesInstance": true)", Case::launch},
+        {"no instance started", R"(, "launchFails": true)", Case::launch},
+    };
+    for (const Setup& setup : setups) {
+        SCOPED_TRACE(setup.name);
+        start(scenario(setup.extra));
+        const auto before = world().settingsInstances();
+        EXPECT_EQ(failure(prepare()), setup.failure);
+        env().runUntilIdle();
+        EXPECT_EQ(world().settingsInstances(), before);
+        EXPECT_FALSE(backend->ownedProcessIdentifier());
+    }
+}
+
+TEST_F(AppVisibilityBackendTest, APaneThatCannotBeReadFailsAfterItsWaitAndEndsTheInstance) {
+    struct Setup {
+        std::string name;
+        std::string extra;
+        Case failure;
+    };
+    const Setup setups[] = {
+        {"unknown heading", R"(, "heading": "Menu Bar Items")", Case::structure},
+        {"pane open twice", R"(, "paneCopies": 2)", Case::structure},
+        {"pane too deep", R"(, "nesting": 30)", Case::structure},
+    };
+    for (const Setup& setup : setups) {
+        SCOPED_TRACE(setup.name);
+        start(scenario(setup.extra));
+        const TimePoint started = env().now();
+        EXPECT_EQ(failure(prepare()), setup.failure);
+        EXPECT_GE(env().now() - started, AppVisibilityBackend::switchesWait);
+        EXPECT_TRUE(
+            test::waitForRealProcesses(env(), [&] { return world().settingsInstances().empty(); }));
+    }
+}
+
+TEST_F(AppVisibilityBackendTest, SwitchesThatAppearLateAreWaitedFor) {
+    start(scenario(R"(, "paneDelay": 6)"));
+    EXPECT_TRUE(prepare().succeeded());
+    EXPECT_TRUE(backend->availableLabels().contains("Dropbox"));
+}
+
+TEST_F(AppVisibilityBackendTest, AHeadingFromTheShippedTableIsKnown) {
+    start(R"({
+  "system": { "languages": ["de"] },
+  "screens": [ { "name": "Main", "frame": [0, 0, 1440, 900] } ],
+  "settings": { "switches": [ { "label": "Dropbox", "allowed": false } ],
+                "headingTable": { "de": "In der Menüleiste zulassen" } }
+})");
+    EXPECT_TRUE(prepare().succeeded());
+    EXPECT_EQ(backend->availableLabels(), std::set<std::string>{"Dropbox"});
+}
+
+TEST_F(AppVisibilityBackendTest, WithoutAccessibilityNothingIsLaunched) {
+    start();
+    world().setAccessibilityTrusted(false);
+    EXPECT_EQ(failure(prepare()), Case::permission);
+    EXPECT_TRUE(world().settingsInstances().empty());
+}
+
+TEST_F(AppVisibilityBackendTest, ChangesAreExclusiveAndCloseCancelsThem) {
+    start();
+    Outcome preparing;
+    TaskHandle preparation = env().start(test::recording(backend->prepare(), preparing));
+    env().runUntilIdle();
+    ASSERT_FALSE(preparing.done);
+    EXPECT_EQ(failure(set("Dropbox")), Case::busy) << "while preparing";
+    ASSERT_TRUE(env().runUntil([&] { return preparing.done; }));
+    ASSERT_TRUE(preparing.succeeded());
+
+    Outcome late;
+    TaskHandle change = env().start(test::recording(backend->setAllowed(true, "Too Late"), late));
+    env().runUntilIdle();
+    ASSERT_FALSE(late.done);
+    EXPECT_EQ(failure(set("Dropbox")), Case::busy) << "while another change runs";
+    backend->close();
+    ASSERT_TRUE(env().runUntil([&] { return late.done; }));
+    EXPECT_EQ(failure(late), Case::cancelled);
+}
+
+TEST_F(AppVisibilityBackendTest, PreparationsWaitForTheRunningOne) {
+    start();
+    Outcome first;
+    Outcome second;
+    TaskHandle a = env().start(test::recording(backend->prepare(), first));
+    TaskHandle b = env().start(test::recording(backend->prepare(), second));
+    ASSERT_TRUE(env().runUntil([&] { return first.done && second.done; }));
+    EXPECT_TRUE(first.succeeded());
+    EXPECT_TRUE(second.succeeded());
+    EXPECT_EQ(world().settingsInstances().size(), 1u);
+
+    backend->close();
+}
+
+TEST_F(AppVisibilityBackendTest, ClosingDuringPreparationCancelsItsWaitersAndEndsTheInstance) {
+    start(scenario(R"(, "paneDelay": 6)"));
+    Outcome first;
+    Outcome second;
+    TaskHandle a = env().start(test::recording(backend->prepare(), first));
+    TaskHandle b = env().start(test::recording(backend->prepare(), second));
+    // Hidden and watched, while the pane is still empty.
+    ASSERT_TRUE(env().runUntil([&] {
+        const auto pid = backend->ownedProcessIdentifier();
+        const auto instance = pid ? platform->workspace.runningApplication(*pid) : std::nullopt;
+        return instance && instance->isHidden;
+    }));
+    env().fastForwardBy(seconds(1));
+    ASSERT_FALSE(first.done);
+    const std::int32_t owned = *backend->ownedProcessIdentifier();
+    backend->close();
+    ASSERT_TRUE(env().runUntil([&] { return first.done && second.done; }));
+    EXPECT_EQ(failure(first), Case::cancelled);
+    EXPECT_EQ(failure(second), Case::cancelled);
+    EXPECT_TRUE(test::waitForRealProcesses(env(), [&] { return !desktop->runs(owned); }));
+}
+
+TEST(BackendErrorTest, TextsComeFromTheTableOrTheBuiltInDefaultOfTheLanguage) {
+    const BackendError launch(Case::launch);
+    const StringTable english("en", {{"visibility.error.launch", "From the table"}});
+    EXPECT_EQ(launch.localizedDescription(english), "From the table");
+    EXPECT_EQ(launch.localizedDescription(StringTable("en", {})),
+              "Could not create an independent background Settings instance.");
+    EXPECT_EQ(launch.localizedDescription(StringTable("zh-Hans", {})),
+              "无法创建独立的后台系统设置。");
+    EXPECT_EQ(launch.localizedDescription(StringTable("de", {})),
+              "Could not create an independent background Settings instance.");
+    for (const Case which : allCases<Case>()) {
+        EXPECT_FALSE(BackendError(which).defaultText("en").empty());
+        EXPECT_FALSE(BackendError(which).defaultText("zh-Hant").empty());
+        EXPECT_NE(BackendError(which).defaultText("en"), BackendError(which).defaultText("zh"));
+    }
+    // The shipped tables agree with the defaults.
+    const auto shipped = StringTable::load(QUORVANE_RESOURCE_DIR "/strings", {"zh-Hans"});
+    EXPECT_EQ(BackendError(Case::takenOver).localizedDescription(shipped),
+              BackendError(Case::takenOver).defaultText("zh-Hans"));
+}
+
+}  // namespace
+}  // namespace quorvane
