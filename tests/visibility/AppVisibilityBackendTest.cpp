@@ -13,6 +13,7 @@ namespace {
 using Case = BackendError::Case;
 using test::Outcome;
 
+// `settingsExtra` goes into the settings; `"untitled": true` there adds a switch without a title.
 std::string scenario(std::string_view settingsExtra = "") {
     std::string json = R"({
   "screens": [ { "name": "Main", "frame": [0, 0, 1440, 900] } ],
@@ -28,11 +29,15 @@ std::string scenario(std::string_view settingsExtra = "") {
       { "label": "Stuck", "allowed": false, "response": "never" },
       { "label": "Locked", "allowed": false, "enabled": false },
       { "label": "Twice", "allowed": false },
-      { "label": "Twice", "allowed": true, "role": "AXCheckBox" }
+      { "label": "Twice", "allowed": true, "role": "AXCheckBox" } UNTITLED
     ] EXTRA
   }
 })";
-    json.replace(json.find(" EXTRA"), 6, settingsExtra);
+    constexpr std::string_view untitled = R"(, "untitled": true)";
+    const bool withUntitled = settingsExtra == untitled;
+    json.replace(json.find(" UNTITLED"), 9,
+                 withUntitled ? R"(, { "label": "Icon", "titled": false })" : "");
+    json.replace(json.find(" EXTRA"), 6, withUntitled ? std::string_view() : settingsExtra);
     return json;
 }
 
@@ -191,6 +196,7 @@ TEST_F(AppVisibilityBackendTest, APaneThatCannotBeReadFailsAfterItsWaitAndEndsTh
         {"unknown heading", R"(, "heading": "Menu Bar Items")", Case::structure},
         {"pane open twice", R"(, "paneCopies": 2)", Case::structure},
         {"pane too deep", R"(, "nesting": 30)", Case::structure},
+        {"a switch without its title", R"(, "untitled": true)", Case::structure},
     };
     for (const Setup& setup : setups) {
         SCOPED_TRACE(setup.name);

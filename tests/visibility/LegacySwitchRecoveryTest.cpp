@@ -34,7 +34,10 @@ constexpr std::string_view desktopJson = R"({
     { "pid": 408, "name": "Laggard", "bundleIdentifier": "com.example.laggard" },
     { "pid": 409, "name": "Alpha", "bundleIdentifier": "com.example.alpha" },
     { "pid": 410, "name": "Beta", "bundleIdentifier": "com.example.beta" },
-    { "pid": 411, "name": "Gamma", "bundleIdentifier": "com.example.gamma" }
+    { "pid": 411, "name": "Gamma", "bundleIdentifier": "com.example.gamma" },
+    { "pid": 412, "name": "Copies", "bundleIdentifier": "com.example.copies" },
+    { "pid": 413, "name": "Copies", "bundleIdentifier": "com.example.copies",
+      "bundlePath": "/Users/me/Applications/Copies.app" }
   ],
   "installed": [
     { "name": "Outer Suite", "bundleIdentifier": "com.example.outer" },
@@ -54,7 +57,8 @@ constexpr std::string_view desktopJson = R"({
       { "label": "Laggard", "allowed": false, "response": "late", "delay": 1 },
       { "label": "Alpha", "allowed": false },
       { "label": "Beta", "allowed": false, "enabled": false },
-      { "label": "Gamma", "allowed": false }
+      { "label": "Gamma", "allowed": false },
+      { "label": "Copies", "allowed": false }
     ]
   }
 })";
@@ -215,6 +219,13 @@ TEST_F(LegacySwitchRecoveryTest, JournalCases) {
          line("Twice", identity),
          std::nullopt,
          {},
+         {}},
+        {"one identifier at two places",
+         journal({{"com.example.copies", "Copies"}}),
+         RC::remaining,
+         line("Copies", identity),
+         std::nullopt,
+         {{"Copies", false}},
          {}},
         {"a label the resolution gives otherwise",
          journal({{"com.getdropbox.dropbox", "Dropbox Beta"}}),
@@ -391,6 +402,48 @@ TEST_F(LegacySwitchRecoveryTest, RunsAreExclusiveAndACancelledRunKeepsWhatItConf
     EXPECT_EQ(onDisk(), journal({{"com.example.laggard", "Laggard"}}));
     EXPECT_FALSE(recovery->isRecovering());
     EXPECT_TRUE(recovery->needsRecovery());
+}
+
+// A backend whose switch reads off whatever is done to it, as one the system turns back at once.
+class SwitchThatTurnsBack : public LegacySwitchRecoveryBackend {
+  public:
+    Task<void> prepare() override { co_return; }
+    std::set<std::string> availableLabels() override { return {"Dropbox"}; }
+    const std::set<std::string>& ambiguousLabels() const override { return none_; }
+    bool isAllowed(const std::string&) override { return false; }
+    Task<void> setAllowed(bool, std::string) override {
+        ++sets;
+        co_return;
+    }
+    void close() override { ++closes; }
+
+    int sets = 0;
+    int closes = 0;
+
+  private:
+    std::set<std::string> none_;
+};
+
+TEST_F(LegacySwitchRecoveryTest, ASwitchStillOffAfterBeingSetStaysInTheJournal) {
+    start();
+    const PropertyList stored = journal({{"com.getdropbox.dropbox", "Dropbox"}});
+    store(stored);
+    auto backend = std::make_shared<SwitchThatTurnsBack>();
+    LegacySwitchRecovery scripted(
+        defaults(), RecoveryJournal({"com.quorvane.Quorvane"}), strings,
+        [backend] { return backend; },
+        [](const auto&, const auto&, const auto&) {
+            return std::map<std::string, std::string>{{"com.getdropbox.dropbox", "Dropbox"}};
+        });
+    Outcome outcome;
+    TaskHandle task = env().start(test::recording(scripted.recover(), outcome));
+    ASSERT_TRUE(env().runUntil([&outcome] { return outcome.done; }));
+    const auto error = outcome.error<RecoveryError>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->details(), line("Dropbox", RecoveryError(RecoveryError::Case::unverified)));
+    EXPECT_EQ(backend->sets, 1);
+    EXPECT_EQ(backend->closes, 1);
+    EXPECT_EQ(onDisk(), stored);
 }
 
 TEST(LabelResolverTest, TheOutermostApplicationBundleEnclosesAPath) {

@@ -30,7 +30,7 @@ ScenarioSwitch::Response response(const Json& value, const std::string& where) {
 }
 
 ScenarioSwitch settingsSwitch(const Json& value, const std::string& where) {
-    checkKeys(value, where, {"label", "allowed", "response", "delay", "enabled", "role"});
+    checkKeys(value, where, {"label", "allowed", "response", "delay", "enabled", "role", "titled"});
     ScenarioSwitch result;
     const Json* label = member(value, "label");
     if (!label) {
@@ -44,6 +44,7 @@ ScenarioSwitch settingsSwitch(const Json& value, const std::string& where) {
             numberInRange(*delay, at(where, "delay"), 0, ScenarioLimits::duration, "seconds");
     }
     optionalField(value, "enabled", where, result.enabled, boolean);
+    optionalField(value, "titled", where, result.titled, boolean);
     if (auto role = optionalText(value, "role", where)) {
         if (*role != "AXSwitch" && *role != "AXCheckBox") {
             fail(at(where, "role"), "expected \"AXSwitch\" or \"AXCheckBox\"");

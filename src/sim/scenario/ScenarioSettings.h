@@ -29,6 +29,8 @@ struct ScenarioSwitch {
     bool enabled = true;
     // "AXSwitch" or "AXCheckBox".
     std::string role = "AXSwitch";
+    // Whether the static text naming it stands before it (and is its title).
+    bool titled = true;
 };
 
 struct ScenarioSettings {

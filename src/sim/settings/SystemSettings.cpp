@@ -179,6 +179,15 @@ void SystemSettings::fillPane(std::int32_t pid, std::uint64_t group) {
     }
     for (std::size_t index = 0; index < switches_.size(); ++index) {
         const ScenarioSwitch& described = switches_[index].described;
+        if (!described.titled) {
+            // An icon before it, and the label only as its own description.
+            tree.add(ElementKind::generic, pid, group, "AXImage");
+            Element& control = tree.add(ElementKind::settingsSwitch, pid, group, described.role);
+            control.control = index;
+            control.values["AXEnabled"] = described.enabled;
+            control.values["AXDescription"] = described.label;
+            continue;
+        }
         Element& title = tree.add(ElementKind::generic, pid, group, "AXStaticText");
         title.values["AXValue"] = described.label;
         const std::uint64_t titleId = title.id;
