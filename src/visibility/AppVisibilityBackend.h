@@ -61,6 +61,10 @@ class AppVisibilityBackend final : public LegacySwitchRecoveryBackend,
     // The hidden instance this backend owns, if any.
     std::optional<std::int32_t> ownedProcessIdentifier() const { return owned_; }
     bool isRelinquished() const { return relinquished_; }
+    // The watcher guarding it, while it is owned.
+    std::optional<std::int32_t> watcherProcessIdentifier() const {
+        return lifetime_ ? std::optional(lifetime_->watcherProcessIdentifier()) : std::nullopt;
+    }
     const std::set<std::int32_t>& userControlledSettingsPIDs() const { return userControlled_; }
 
   private:

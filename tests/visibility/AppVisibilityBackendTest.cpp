@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "sim/apps/ProcessTable.h"
 #include "support/Outcome.h"
 #include "support/SettingsDesktop.h"
 #include "visibility/AppVisibilityBackend.h"
@@ -148,8 +149,16 @@ TEST_F(AppVisibilityBackendTest, AnInstanceTheUserBringsForwardIsGivenUpAndLeftR
         start();
         ASSERT_TRUE(prepare().succeeded());
         const std::int32_t owned = *backend->ownedProcessIdentifier();
+        const std::int32_t watcher = *backend->watcherProcessIdentifier();
         way.act(world(), owned);
         env().runUntilIdle();
+        // Given up as soon as the workspace tells, before anything else is asked of it.
+        EXPECT_TRUE(backend->isRelinquished());
+        EXPECT_FALSE(backend->watcherProcessIdentifier());
+        EXPECT_TRUE(test::waitForRealProcesses(env(), [watcher] {
+            const auto process = sim::ProcessTable::process(watcher);
+            return !process || process->hasEnded();
+        }));
         EXPECT_EQ(failure(set("Dropbox")), Case::takenOver);
         EXPECT_EQ(world().switchPresses("Dropbox"), 0);
         EXPECT_TRUE(backend->isRelinquished());

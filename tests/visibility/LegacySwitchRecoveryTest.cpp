@@ -28,7 +28,7 @@ constexpr std::string_view desktopJson = R"({
     { "pid": 404, "name": "Notes+", "bundleIdentifier": "com.b.notes",
       "bundlePath": "/Applications/Other Notes.app" },
     { "pid": 405, "name": "Twice", "bundleIdentifier": "com.example.twice" },
-    { "pid": 406, "name": "Outer Helper", "bundleIdentifier": "com.example.outer.helper",
+    { "pid": 406, "name": "Outer Suite", "bundleIdentifier": "com.example.outer.helper",
       "bundlePath": "/Applications/Outer Suite.app/Contents/Library/LoginItems/Outer Helper.app" },
     { "pid": 407, "name": "Stubborn", "bundleIdentifier": "com.example.stubborn" },
     { "pid": 408, "name": "Laggard", "bundleIdentifier": "com.example.laggard" },

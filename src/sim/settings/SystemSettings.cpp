@@ -181,7 +181,8 @@ void SystemSettings::fillPane(std::int32_t pid, std::uint64_t group) {
         const ScenarioSwitch& described = switches_[index].described;
         if (!described.titled) {
             // An icon before it, and the label only as its own description.
-            tree.add(ElementKind::generic, pid, group, "AXImage");
+            tree.add(ElementKind::generic, pid, group, "AXImage").values["AXDescription"] =
+                described.label + " icon";
             Element& control = tree.add(ElementKind::settingsSwitch, pid, group, described.role);
             control.control = index;
             control.values["AXEnabled"] = described.enabled;
