@@ -8,7 +8,7 @@
 // or any entry that breaks the rules below, makes it invalid, and an invalid journal is never
 // changed. Identifiers must be manageable (not empty, without surrounding white space, not the
 // system's "com.apple." ones in any letter case, not this application's own); labels must not be
-// empty nor have surrounding white space.
+// empty nor have surrounding white space. Bytes that are not well-formed UTF-8 are no text.
 
 #include <map>
 #include <optional>
