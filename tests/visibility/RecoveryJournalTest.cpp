@@ -30,6 +30,7 @@ TEST(RecoveryJournalTest, AJournalIsReadWholeOrRefused) {
         {"label with a trailing no-break space", "com.example.x", "X\u00a0", false},
         {"label that is not UTF-8", "com.example.x", "Drop\xa5ox", false},
         {"label with an overlong encoding", "com.example.x", "\xc0\xaf", false},
+        {"label with a longer overlong encoding", "com.example.x", "\xe0\x80\xaf", false},
         {"label with a surrogate", "com.example.x", "\xed\xa0\x80", false},
         {"label cut in a character", "com.example.x", "X\xe2\x82", false},
         {"identifier that is not UTF-8", "com.example.\xff", "X", false},
