@@ -4,8 +4,8 @@
 // identifiers, which one is frontmost (and the order they were last active in), and the
 // workspace notifications their changes cause, delivered to observers on the main loop.
 //
-// This folder is where processes live: System Settings and the real child processes it starts
-// join it beside this registry. Guarded by the world's lock.
+// This folder is where processes live: the real child processes some applications run in
+// (ChildProcesses) sit beside this registry. Guarded by the world's lock.
 
 #include <cstdint>
 #include <deque>
