@@ -11,7 +11,7 @@
 #include "sim/apps/PosixProcesses.h"
 #include "sim/apps/SharedWorkspace.h"
 #include "sim/apps/SimulatedProcess.h"
-#include "visibility/SettingsWatcher.h"
+#include "visibility/SettingsLifetime.h"
 #include "visibility/WatcherArguments.h"
 
 namespace quorvane::cli {
@@ -26,7 +26,7 @@ int runWatcher(std::span<const std::string_view> arguments) {
     sim::SharedWorkspace workspace(loop);
     SerialQueue queue(loop, "watcher");
     const auto outcome =
-        SettingsWatcher::runIfRequested(arguments, {loop, queue, workspace, processes});
+        SettingsLifetime::runWatcherIfRequested(arguments, {loop, queue, workspace, processes});
     if (const auto* refusal = outcome ? std::get_if<WatcherRefusal>(&*outcome) : nullptr) {
         std::cerr << "quorvane: " << describe(*refusal) << "\n";
         return exitStatus(*refusal);

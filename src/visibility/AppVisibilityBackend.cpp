@@ -117,7 +117,7 @@ void AppVisibilityBackend::userBroughtForward(const RunningApplication& applicat
     if (!isSettings(application)) {
         return;
     }
-    userControlled_.insert(application.processIdentifier);
+    userControlledSettingsPIDs_.insert(application.processIdentifier);
     if (owned_ == application.processIdentifier) {
         relinquish();
     }
@@ -138,7 +138,7 @@ Task<void> AppVisibilityBackend::prepare() {
     if (const auto instance = ownedApplication();
         instance && !relinquished_ && instance->isHidden) {
         validateOwnership();
-        switches_.ensure(*owned_);
+        switches_.ensureRows(*owned_);
         co_return;
     }
     if (owned_) {
@@ -240,7 +240,7 @@ Task<void> AppVisibilityBackend::takeOwnership(std::uint64_t token) {
         checkGeneration(token);
         validateOwnership();
         try {
-            switches_.refresh(*owned_);
+            switches_.refreshRows(*owned_);
             validateOwnership();
             co_return;
         } catch (const BackendError& error) {
@@ -261,7 +261,7 @@ void AppVisibilityBackend::checkGeneration(std::uint64_t token) const {
 void AppVisibilityBackend::abandon(const RunningApplication& launched) {
     const auto instance = platform_.workspace.runningApplication(launched.processIdentifier);
     if (instance && instance->isHidden && !instance->isActive &&
-        !userControlled_.contains(instance->processIdentifier)) {
+        !userControlledSettingsPIDs_.contains(instance->processIdentifier)) {
         platform_.workspace.terminate(instance->processIdentifier);
     }
 }
@@ -294,7 +294,7 @@ void AppVisibilityBackend::validateOwnership() {
         throw BackendError(BackendError::Case::notPrepared);
     }
     const std::int32_t pid = instance->processIdentifier;
-    if (!relinquished_ && !userControlled_.contains(pid) && instance->isHidden &&
+    if (!relinquished_ && !userControlledSettingsPIDs_.contains(pid) && instance->isHidden &&
         !instance->isActive && !isFrontmost(pid)) {
         return;
     }
@@ -335,7 +335,7 @@ void AppVisibilityBackend::close() {
     dropPreparation();
     const auto instance = ownedApplication();
     const bool terminate = !relinquished_ && instance && instance->isHidden &&
-                           !userControlled_.contains(instance->processIdentifier) &&
+                           !userControlledSettingsPIDs_.contains(instance->processIdentifier) &&
                            !isFrontmost(instance->processIdentifier);
     owned_.reset();
     switches_.forget();
@@ -367,7 +367,7 @@ const std::set<std::string>& AppVisibilityBackend::ambiguousLabels() const {
 
 bool AppVisibilityBackend::isAllowed(const std::string& label) {
     validateOwnership();
-    const auto row = switches_.current(*owned_, label);
+    const auto row = switches_.currentRow(*owned_, label);
     return switches_.read(row.control);
 }
 
@@ -378,7 +378,7 @@ Task<void> AppVisibilityBackend::setAllowed(bool allowed, std::string label) {
     const FlagScope changing(changing_);
     const std::uint64_t token = generation_;
     validateOwnership();
-    const auto row = switches_.current(*owned_, label);
+    const auto row = switches_.currentRow(*owned_, label);
     if (switches_.read(row.control) == allowed) {
         co_return;
     }

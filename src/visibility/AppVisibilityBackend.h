@@ -65,7 +65,9 @@ class AppVisibilityBackend final : public LegacySwitchRecoveryBackend,
     std::optional<std::int32_t> watcherProcessIdentifier() const {
         return lifetime_ ? std::optional(lifetime_->watcherProcessIdentifier()) : std::nullopt;
     }
-    const std::set<std::int32_t>& userControlledSettingsPIDs() const { return userControlled_; }
+    const std::set<std::int32_t>& userControlledSettingsPIDs() const {
+        return userControlledSettingsPIDs_;
+    }
 
   private:
     class Preparation;
@@ -102,7 +104,7 @@ class AppVisibilityBackend final : public LegacySwitchRecoveryBackend,
     bool relinquished_ = false;
     bool changing_ = false;
     MenuBarSwitches switches_;
-    std::set<std::int32_t> userControlled_;
+    std::set<std::int32_t> userControlledSettingsPIDs_;
     std::vector<Subscription> observers_;
 };
 

@@ -104,9 +104,9 @@ LabelResolver::Owner LabelResolver::ownerOf(
     return owner;
 }
 
-std::map<std::string, std::string> LabelResolver::resolve(const Labels& available,
-                                                          const Labels& duplicates,
-                                                          const Labels& remembered) {
+std::map<std::string, std::string> LabelResolver::resolveLabels(const Labels& available,
+                                                                const Labels& duplicates,
+                                                                const Labels& remembered) {
     Labels labels = available;
     labels.insert(duplicates.begin(), duplicates.end());
     std::map<std::string, std::set<std::string>> urls;

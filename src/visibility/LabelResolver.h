@@ -30,8 +30,9 @@ class LabelResolver {
         : workspace_(workspace), bundles_(bundles), journal_(journal) {}
 
     // Bundle identifier → label.
-    std::map<std::string, std::string> resolve(const Labels& available, const Labels& duplicates,
-                                               const Labels& remembered);
+    std::map<std::string, std::string> resolveLabels(const Labels& available,
+                                                     const Labels& duplicates,
+                                                     const Labels& remembered);
 
     // The outermost application bundle that holds the bundle at `path` ("X.app/Contents/..."),
     // if any.

@@ -44,7 +44,7 @@ std::unique_ptr<LegacySwitchRecovery> LegacySwitchRecovery::make(RunLoop& loop,
     auto resolve = [platform, journal](const Labels& available, const Labels& duplicates,
                                        const Labels& remembered) {
         return LabelResolver(platform.workspace, platform.bundles, journal)
-            .resolve(available, duplicates, remembered);
+            .resolveLabels(available, duplicates, remembered);
     };
     return std::make_unique<LegacySwitchRecovery>(platform.userDefaults, std::move(journal),
                                                   strings, std::move(makeBackend),

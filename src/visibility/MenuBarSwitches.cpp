@@ -95,7 +95,7 @@ void MenuBarSwitches::forget() {
     sectionChildren_.clear();
 }
 
-void MenuBarSwitches::refresh(std::int32_t pid) {
+void MenuBarSwitches::refreshRows(std::int32_t pid) {
     forget();
     const AXElement application = accessibility_.createApplication(pid);
     accessibility_.setMessagingTimeout(application, messagingTimeout);
@@ -206,21 +206,21 @@ bool MenuBarSwitches::stillStands() {
            elements(*section_, ax::children) == sectionChildren_;
 }
 
-void MenuBarSwitches::ensure(std::int32_t pid) {
+void MenuBarSwitches::ensureRows(std::int32_t pid) {
     if (!stillStands()) {
-        refresh(pid);
+        refreshRows(pid);
     }
 }
 
-MenuBarSwitches::Row MenuBarSwitches::current(std::int32_t pid, const std::string& label) {
-    ensure(pid);
+MenuBarSwitches::Row MenuBarSwitches::currentRow(std::int32_t pid, const std::string& label) {
+    ensureRows(pid);
     if (const auto found = rows_.find(label); found != rows_.end()) {
         const Row& candidate = found->second;
         if (text(candidate.title) == label && isTitle(candidate.title, candidate.control)) {
             return candidate;
         }
     }
-    refresh(pid);
+    refreshRows(pid);
     return row(label);
 }
 

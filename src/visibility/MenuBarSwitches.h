@@ -40,12 +40,12 @@ class MenuBarSwitches {
                     std::set<std::string, std::less<>> headings);
 
     // Walks the instance's windows afresh. Throws BackendError `structure`.
-    void refresh(std::int32_t pid);
+    void refreshRows(std::int32_t pid);
     // Keeps what was found when it still stands, else refreshes.
-    void ensure(std::int32_t pid);
+    void ensureRows(std::int32_t pid);
     // The row of a label, checked against the pane (one refresh when it does not match).
     // Throws BackendError `ambiguous`, `missing` or `structure`.
-    Row current(std::int32_t pid, const std::string& label);
+    Row currentRow(std::int32_t pid, const std::string& label);
     Row row(const std::string& label) const;
 
     // The switch's state. Throws BackendError `unreadable`.

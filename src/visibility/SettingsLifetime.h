@@ -16,6 +16,7 @@
 #include "platform/Processes.h"
 #include "platform/RunningApplication.h"
 #include "platform/SystemInfo.h"
+#include "visibility/SettingsWatcher.h"
 
 namespace quorvane {
 
@@ -34,6 +35,13 @@ class SettingsLifetime {
     SettingsLifetime& operator=(const SettingsLifetime&) = delete;
     // Releases the watcher when that has not happened.
     ~SettingsLifetime();
+
+    // The process entry's first step: when the arguments ask for the watcher, runs it to its
+    // end and answers how it ended (the process then ends); none otherwise, having done nothing.
+    static std::optional<SettingsWatcher::Outcome> runWatcherIfRequested(
+        std::span<const std::string_view> arguments, SettingsWatcher::Services services) {
+        return SettingsWatcher::runIfRequested(arguments, services);
+    }
 
     // Tells the watcher to stand down without ending anything. Idempotent.
     void release();
