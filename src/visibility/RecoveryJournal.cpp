@@ -82,11 +82,12 @@ std::optional<PropertyList> RecoveryJournal::stored(const Entries& entries) {
     if (entries.empty()) {
         return std::nullopt;
     }
-    PropertyList::Dictionary dictionary;
+    std::optional<PropertyList> result(std::in_place);
+    PropertyList::Dictionary& dictionary = result->dictionary();
     for (const auto& [identifier, label] : entries) {
-        dictionary.emplace(identifier, PropertyList(label));
+        dictionary.emplace(identifier, label);
     }
-    return PropertyList(std::move(dictionary));
+    return result;
 }
 
 }  // namespace quorvane
