@@ -11,6 +11,7 @@ using namespace scenarioJson;
 // Groups the scroll area may sit in; deeper ones are what the tree walk's depth limit is for.
 constexpr int deepestNesting = 64;
 constexpr int mostPaneCopies = 4;
+constexpr int mostFillers = 10000;
 
 ScenarioSwitch::Response response(const Json& value, const std::string& where) {
     const std::string name = text(value, where);
@@ -85,9 +86,10 @@ double seconds(const Json& value, const std::string& where) {
 }  // namespace
 
 ScenarioSettings ScenarioSettings::read(const Json& value, const std::string& where) {
-    checkKeys(value, where,
-              {"switches", "userInstance", "headingTable", "heading", "hideDelay", "paneDelay",
-               "paneCopies", "nesting", "responseDelay", "reusesInstance", "launchFails"});
+    checkKeys(
+        value, where,
+        {"switches", "userInstance", "headingTable", "heading", "hideDelay", "paneDelay",
+         "paneCopies", "nesting", "fillers", "responseDelay", "reusesInstance", "launchFails"});
     ScenarioSettings result;
     if (const Json* switches = member(value, "switches")) {
         const std::string place = at(where, "switches");
@@ -115,6 +117,10 @@ ScenarioSettings ScenarioSettings::read(const Json& value, const std::string& wh
     if (const Json* nesting = member(value, "nesting")) {
         result.nesting =
             static_cast<int>(wholeNumber(*nesting, at(where, "nesting"), 0, deepestNesting));
+    }
+    if (const Json* fillers = member(value, "fillers")) {
+        result.fillers =
+            static_cast<int>(wholeNumber(*fillers, at(where, "fillers"), 0, mostFillers));
     }
     optionalField(value, "reusesInstance", where, result.reusesInstance, boolean);
     optionalField(value, "launchFails", where, result.launchFails, boolean);

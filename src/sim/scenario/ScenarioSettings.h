@@ -64,6 +64,8 @@ struct ScenarioSettings {
     int paneCopies = 1;
     // Groups around the pane's scroll area.
     int nesting = 0;
+    // Further static texts in the pane's first section, for a pane larger than usual.
+    int fillers = 0;
     // Seconds every Accessibility request to an instance takes.
     double responseDelay = 0;
     // Asked for a new instance, the system hands back the one that runs.

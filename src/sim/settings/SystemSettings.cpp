@@ -164,6 +164,10 @@ void SystemSettings::showPane(std::int32_t pid) {
     tree.add(ElementKind::generic, pid, controls, "AXStaticText").values["AXValue"] =
         std::string("Automatically hide and show the menu bar");
     tree.add(ElementKind::generic, pid, controls, "AXPopUpButton");
+    for (int i = 0; i < scenario_.fillers; ++i) {
+        tree.add(ElementKind::generic, pid, controls, "AXStaticText").values["AXValue"] =
+            "Item " + std::to_string(i);
+    }
     for (int copy = 0; copy < scenario_.paneCopies; ++copy) {
         tree.add(ElementKind::generic, pid, scroll, "AXHeading").values["AXDescription"] = heading_;
         const std::uint64_t group = tree.add(ElementKind::generic, pid, scroll, "AXGroup").id;
