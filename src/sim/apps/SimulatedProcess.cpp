@@ -22,10 +22,15 @@ int SimulatedProcess::run(std::span<const std::string_view> arguments) {
         arguments.size() > 3) {
         return 64;
     }
+    // Whatever the starting process left blocked or ignored, a request to quit reaches it.
     struct sigaction action {};
     action.sa_handler = ignores ? SIG_IGN : SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
+    sigset_t termination;
+    sigemptyset(&termination);
+    sigaddset(&termination, SIGTERM);
+    sigprocmask(SIG_UNBLOCK, &termination, nullptr);
     const auto life = std::chrono::duration_cast<std::chrono::seconds>(longestLife);
     timespec left{static_cast<time_t>(life.count()), 0};
     while (::nanosleep(&left, &left) < 0 && errno == EINTR) {
