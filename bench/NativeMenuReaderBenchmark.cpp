@@ -117,7 +117,8 @@ void BM_ReadFortyApplications(benchmark::State& state) {
     platform::Platform platform{accessibility,      services.inputEvents, services.workspace,
                                 services.screens,   services.statusBar,   services.systemInfo,
                                 services.graphics,  services.preferences, services.userDefaults,
-                                services.bookmarks, services.files,       services.openPanel};
+                                services.bookmarks, services.files,       services.openPanel,
+                                services.processes, services.bundles,     services.launcher};
     auto toggle = platform.statusBar.statusItem(28);
     toggle->setAutosaveName("Toggle");
     auto boundary = platform.statusBar.statusItem(20);
