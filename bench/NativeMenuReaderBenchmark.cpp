@@ -15,6 +15,7 @@
 #include "base/Clock.h"
 #include "base/RunLoop.h"
 #include "base/Task.h"
+#include "base/TaskHandle.h"
 #include "items/NativeMenuItems.h"
 #include "sim/Desktop.h"
 #include "sim/Scenario.h"

@@ -19,8 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/AsyncResult.h"
+#include "base/Error.h"
 #include "base/RunLoop.h"
-#include "base/Task.h"
+#include "base/TaskContext.h"
 
 namespace quorvane {
 

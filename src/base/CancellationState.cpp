@@ -1,4 +1,4 @@
-#include "base/Cancellation.h"
+#include "base/CancellationState.h"
 
 #include <algorithm>
 
