@@ -9,8 +9,10 @@
 //
 // Each running job, and each queued job that has an idle thread to go to, counts as off-thread
 // work on the loop's clock, so virtual time waits for it. Destroying the pool drops the jobs that
-// have not started and waits for the running ones.
+// have not started and waits for the running ones; on the loop thread of a virtual clock it moves
+// time while they are blocked on the clock, as a busy main thread would see it pass.
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -74,6 +76,8 @@ class WorkerPool {
     std::condition_variable jobsChanged_;
     std::deque<std::function<void()>> jobs_;
     std::size_t outstanding_ = 0;  // queued plus running
+    // Jobs taken by a thread and not finished; read by the clock.
+    std::atomic<std::size_t> running_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
