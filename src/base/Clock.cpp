@@ -1,6 +1,7 @@
 #include "base/Clock.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace quorvane {
 namespace {
@@ -16,6 +17,8 @@ std::optional<TimePoint> earlier(std::optional<TimePoint> a, std::optional<TimeP
 }
 
 }  // namespace
+
+thread_local const Clock* Clock::countedOn_ = nullptr;
 
 Clock::Clock(Mode mode) : mode_(mode), virtualNow_(TimePoint(seconds(1000))) {}
 
@@ -49,6 +52,11 @@ bool Clock::waitUntil(std::optional<TimePoint> deadline, const std::function<boo
     if (mode_ == Mode::virtualTime && loopThread) {
         return blockOnLoopThread(deadline, ready);
     }
+    const bool counted = countedOn_ == this;
+    if (mode_ == Mode::virtualTime && !counted) {
+        // Time would move while it runs, or wait for it forever.
+        throw std::logic_error("only counted work may block on a virtual clock");
+    }
     std::unique_lock lock(mutex_);
     if (ready()) {
         return true;
@@ -56,7 +64,10 @@ bool Clock::waitUntil(std::optional<TimePoint> deadline, const std::function<boo
     if (deadline && nowLocked() >= *deadline) {
         return false;
     }
-    Waiter waiter{deadline, &ready, !loopThread};
+    if (counted && waiting_ >= active_) {
+        throw std::logic_error("more threads would wait on the clock than work is counted");
+    }
+    Waiter waiter{deadline, &ready, counted};
     waiters_.push_back(&waiter);
     if (waiter.counted) {
         ++waiting_;

@@ -8,10 +8,12 @@
 // blocked in waitUntil(), only when the loop is idle and every piece of off-thread work is either
 // finished or blocked on the clock.
 //
-// Off-thread work is counted with workStarted()/workFinished() (the worker pools do this). A
-// thread that blocks in waitUntil() counts as waiting; whoever changes what such a thread waits
-// for calls notify() afterwards. Predicates given to waitUntil() run under the clock's lock: they
-// must be cheap and must not take locks that are held while calling into the clock (read atomics).
+// Off-thread work is counted with workStarted()/workFinished(), and the thread running it is
+// marked with a CountedThread (the worker pools do both). Only such a thread, or the loop thread,
+// may block in waitUntil() on a virtual clock, and it then counts as waiting; whoever changes what
+// it waits for calls notify() afterwards. Predicates given to waitUntil() run under the clock's
+// lock: they must be cheap and must not take locks that are held while calling into the clock (read
+// atomics).
 //
 // Thread-safe.
 
@@ -55,6 +57,17 @@ class Clock {
 
     void workStarted();
     void workFinished();
+    // Marks the calling thread, while it lives, as running work counted on `clock`.
+    class CountedThread {
+      public:
+        explicit CountedThread(const Clock& clock) : previous_(countedOn_) { countedOn_ = &clock; }
+        CountedThread(const CountedThread&) = delete;
+        CountedThread& operator=(const CountedThread&) = delete;
+        ~CountedThread() { countedOn_ = previous_; }
+
+      private:
+        const Clock* previous_;
+    };
     // The number of off-thread jobs started and not finished, and how many of them are blocked
     // on the clock.
     int activeWork() const;
@@ -94,6 +107,9 @@ class Clock {
     std::optional<TimePoint> earliestDeadlineLocked() const;
     bool offThreadBusyLocked() const { return active_ > waiting_; }
     bool blockOnLoopThread(std::optional<TimePoint> deadline, const std::function<bool()>& ready);
+
+    // The clock whose counted work the calling thread runs.
+    static thread_local const Clock* countedOn_;
 
     const Mode mode_;
     mutable std::mutex mutex_;

@@ -71,8 +71,11 @@ void WorkerPool::workerLoop() {
             jobs_.pop_front();
             ++running_;
         }
-        job();
-        job = nullptr;  // Captures die before the work stops counting.
+        {
+            const Clock::CountedThread counted(clock());
+            job();
+            job = nullptr;  // Captures die before the work stops counting.
+        }
         std::lock_guard lock(mutex_);
         --running_;
         // The thread's count passes on to the next queued job when there is one.

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -110,6 +113,50 @@ TEST_F(VirtualTimeTest, ABlockedLoopThreadMovesTimeItself) {
     env.clock().sleepFor(seconds(0.35));
     EXPECT_EQ(env.now() - start, seconds(0.35));
 }
+
+// Threads that must not block on a virtual clock: counted as waiting, they would let time move
+// while counted work still runs.
+struct UncountedCase {
+    const char* name;
+    bool markedAsCounted;  // marked as counted work that nobody counted
+};
+
+void PrintTo(const UncountedCase& tested, std::ostream* out) {
+    *out << tested.name;
+}
+
+class UncountedWaiterTest : public testing::TestWithParam<UncountedCase> {
+  protected:
+    TaskEnvironment env;
+};
+
+TEST_P(UncountedWaiterTest, IsRefused) {
+    enum Outcome { pending, slept, refused };
+    std::atomic<Outcome> outcome = pending;
+    std::thread outsider([&] {
+        std::optional<Clock::CountedThread> marked;
+        if (GetParam().markedAsCounted) {
+            marked.emplace(env.clock());
+        }
+        try {
+            env.clock().sleepFor(seconds(1));
+            outcome = slept;
+        } catch (const std::logic_error&) {
+            outcome = refused;
+        }
+    });
+    // Were it let in, the idle loop would move time to its deadline.
+    while (outcome == pending) {
+        env.loop().runUntil([&] { return outcome != pending; });
+    }
+    outsider.join();
+    EXPECT_EQ(outcome, refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, UncountedWaiterTest,
+                         testing::Values(UncountedCase{"unmarked", false},
+                                         UncountedCase{"markedButNotCounted", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SerialQueueTest, NeverRunsTwoJobsAtOnce) {
     RealClock clock;
