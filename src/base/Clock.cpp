@@ -136,8 +136,7 @@ void Clock::workFinished() {
 }
 
 int Clock::activeWork() const {
-    std::lock_guard lock(mutex_);
-    return active_;
+    return active_.load();
 }
 
 int Clock::waitingWork() const {

@@ -17,6 +17,7 @@
 //
 // Thread-safe.
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -68,8 +69,8 @@ class Clock {
       private:
         const Clock* previous_;
     };
-    // The number of off-thread jobs started and not finished, and how many of them are blocked
-    // on the clock.
+    // The number of off-thread jobs started and not finished (safe in a clock condition), and how
+    // many of them are blocked on the clock.
     int activeWork() const;
     int waitingWork() const;
 
@@ -115,7 +116,8 @@ class Clock {
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     TimePoint virtualNow_;
-    int active_ = 0;
+    // Written under the lock; read without it by conditions on the clock.
+    std::atomic<int> active_ = 0;
     int waiting_ = 0;
     std::vector<Waiter*> waiters_;
     std::thread::id loopThread_;

@@ -102,8 +102,9 @@ bool RunLoop::runUntil(const std::function<bool()>& done) {
         if (runOne()) {
             continue;
         }
+        // Looked at again inside the wait, so that time never moves once it holds.
         const auto wake = clock_.waitForLoop(
-            nextTimerTime(), [this] { return hasPostedWork(); }, true);
+            nextTimerTime(), [&] { return done() || hasPostedWork(); }, true);
         if (wake == Clock::Wake::idle) {
             return done();
         }

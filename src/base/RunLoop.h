@@ -49,7 +49,8 @@ class RunLoop {
     void runUntilIdle();
 
     // Runs (moving virtual time as needed) until `done` holds; answers false when nothing is
-    // left that could ever make it hold.
+    // left that could ever make it hold. `done` is also looked at under the clock's lock: like a
+    // clock condition it reads atomics or loop state, never the clock.
     bool runUntil(const std::function<bool()>& done);
 
     std::size_t pendingTimerCount() const;
