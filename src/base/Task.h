@@ -9,7 +9,7 @@
 // awaiting another task continues directly when the inner one finishes.
 //
 // g++ 12 destroys a lambda temporary with captures twice when it is created inside a `co_await`
-// expression: name such a lambda first, then pass the name.
+// expression: name such a lambda first, then pass the name (WorkerPool::run() insists on it).
 
 #include <coroutine>
 #include <exception>

@@ -2,10 +2,10 @@
 
 // A fixed number of background threads that run jobs in the order they were submitted.
 //
-// From a task, `co_await pool.run(fn)` runs fn on a worker and resumes the task on the loop with
-// its result (or its exception). A job whose task was cancelled, or whose awaiting side is gone,
-// before it started is skipped. Off-thread code may submit() jobs directly and wait for them
-// through the clock.
+// From a task, `co_await pool.run(job)` runs a copy of the job on a worker and resumes the task on
+// the loop with its result (or its exception). A job whose task was cancelled, or whose awaiting
+// side is gone, before it started is skipped. Off-thread code may submit() jobs directly and wait
+// for them through the clock.
 //
 // Each running job, and each queued job that has an idle thread to go to, counts as off-thread
 // work on the loop's clock, so virtual time waits for it. Destroying the pool drops the jobs that
@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "base/AsyncResult.h"
@@ -27,6 +28,13 @@
 #include "base/TaskContext.h"
 
 namespace quorvane {
+
+// What run() takes: a named job, or a temporary that needs no destructor (a lambda capturing by
+// reference). g++ 12 destroys a lambda temporary with captures twice when it is made inside a
+// `co_await` expression.
+template <class F>
+concept SafeJobArgument =
+    std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>;
 
 class WorkerPool {
   public:
@@ -43,12 +51,14 @@ class WorkerPool {
     void submit(std::function<void()> job);
 
     template <class F>
-    auto run(F work) -> AsyncResult<std::invoke_result_t<F&>> {
-        using R = std::invoke_result_t<F&>;
+    requires SafeJobArgument<F>
+    auto run(F&& job) -> AsyncResult<std::invoke_result_t<std::decay_t<F>&>> {
+        using R = std::invoke_result_t<std::decay_t<F>&>;
         auto [result, completer] = makeAsyncResult<R>();
         TaskContext* context = TaskContext::current();
         auto cancellation = context ? context->cancellation() : nullptr;
-        submit([work = std::move(work), completer = completer, cancellation]() mutable {
+        submit([work = std::decay_t<F>(std::forward<F>(job)), completer = completer,
+                cancellation]() mutable {
             if ((cancellation && cancellation->isCancelled()) || completer.isAbandoned()) {
                 completer.fail(std::make_exception_ptr(CancellationError{}));
                 return;

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
+#include "base/Task.h"
 #include "base/TaskEnvironment.h"
 
 namespace quorvane {
@@ -58,6 +60,32 @@ class TeardownWatchdog {
     std::atomic<bool> fired_ = false;
     std::thread thread_;
 };
+
+// g++ 12 destroys a lambda temporary with captures twice when it is made inside `co_await`:
+// run() takes a named job, or a temporary that needs no destructor.
+template <class F>
+concept Runnable = requires(WorkerPool& pool, F&& job) {
+    pool.run(std::forward<F>(job));
+};
+using OwningJob = decltype([text = std::string("owned")] { return text.size(); });
+struct ReferringJob {  // as a lambda capturing by reference
+    int* counter;
+    int operator()() const { return ++*counter; }
+};
+static_assert(!Runnable<OwningJob>, "a temporary that owns its captures");
+static_assert(Runnable<OwningJob&> && Runnable<const OwningJob&>, "a named job");
+static_assert(Runnable<ReferringJob>, "a temporary without a destructor");
+
+TEST(WorkerPoolTest, RunCopiesANamedJobAndResumesWithItsResult) {
+    TaskEnvironment env;
+    std::size_t length = 0;
+    auto job = [text = std::string("kept")] { return text.size(); };
+    auto body = [&]() -> Task<void> { length = co_await env.backgroundQueue().run(job); };
+    auto handle = env.start(body());
+    env.runUntilIdle();
+    EXPECT_EQ(length, 4u);
+    EXPECT_EQ(job(), 4u);  // The caller's job is left as it was.
+}
 
 class WorkerPoolShutdownTest : public testing::Test {
   protected:
