@@ -51,7 +51,7 @@ class Clock {
     void sleepUntil(TimePoint deadline) {
         waitUntil(deadline, [] { return false; });
     }
-    void sleepFor(Duration duration) { sleepUntil(now() + duration); }
+    void sleepFor(Duration duration) { sleepUntil(saturatingAdd(now(), duration)); }
 
     // Re-evaluates what blocked threads wait for and wakes the run loop.
     void notify();
@@ -134,7 +134,7 @@ class VirtualClock final : public Clock {
 
     // Moves time forward (never back), releasing blocked threads whose deadline passed.
     void advanceTo(TimePoint time) { Clock::advanceTo(time); }
-    void advanceBy(Duration duration) { advanceTo(now() + duration); }
+    void advanceBy(Duration duration) { advanceTo(saturatingAdd(now(), duration)); }
 };
 
 }  // namespace quorvane

@@ -20,7 +20,7 @@ void RunLoop::post(std::function<void()> work) {
 
 RunLoop::TimerId RunLoop::postDelayed(Duration delay, std::function<void()> work) {
     thread_.check("RunLoop::postDelayed");
-    const TimerKey key{now() + std::max(delay, Duration::zero()), nextSequence_++};
+    const TimerKey key{saturatingAdd(now(), std::max(delay, Duration::zero())), nextSequence_++};
     timers_.emplace(key, std::move(work));
     timerKeys_.emplace(key.sequence, key);
     return key.sequence;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -114,6 +116,20 @@ TEST_F(VirtualTimeTest, ABlockedLoopThreadMovesTimeItself) {
     EXPECT_EQ(env.now() - start, seconds(0.35));
 }
 
+TEST_F(VirtualTimeTest, WhatWaitsForeverNeverComesDue) {
+    bool timerRan = false;
+    // The sleeper ends only at the environment's teardown, after this body.
+    auto workerWoke = std::make_shared<std::atomic<bool>>(false);
+    env.loop().postDelayed(seconds(1e300), [&] { timerRan = true; });
+    env.workerPool().submit([&clock = env.clock(), workerWoke] {
+        clock.sleepFor(seconds(std::numeric_limits<double>::infinity()));
+        *workerWoke = true;
+    });
+    env.fastForwardBy(seconds(3600));
+    EXPECT_FALSE(timerRan);
+    EXPECT_FALSE(*workerWoke);
+}
+
 // Threads that must not block on a virtual clock: counted as waiting, they would let time move
 // while counted work still runs.
 struct UncountedCase {
@@ -156,7 +172,9 @@ TEST_P(UncountedWaiterTest, IsRefused) {
 INSTANTIATE_TEST_SUITE_P(Threads, UncountedWaiterTest,
                          testing::Values(UncountedCase{"unmarked", false},
                                          UncountedCase{"markedButNotCounted", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<UncountedCase>& tested) {
+                             return std::string(tested.param.name);
+                         });
 
 TEST(SerialQueueTest, NeverRunsTwoJobsAtOnce) {
     RealClock clock;
