@@ -15,9 +15,10 @@ void CancellationState::cancel() {
     if (cancelled_.exchange(true)) {
         return;
     }
-    auto callbacks = std::move(callbacks_);
-    callbacks_.clear();
-    for (auto& [id, callback] : callbacks) {
+    // One at a time from the live list: a callback may drop registrations not run yet.
+    while (!callbacks_.empty()) {
+        auto callback = std::move(callbacks_.front().second);
+        callbacks_.erase(callbacks_.begin());
         callback();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 namespace quorvane {
 
@@ -73,7 +74,13 @@ void WorkerPool::workerLoop() {
         }
         {
             const Clock::CountedThread counted(clock());
-            job();
+            try {
+                job();
+            } catch (...) {
+                // Nobody waits for a submitted job: its failure escapes on the loop, as one of
+                // posted work would.
+                loop_.post([error = std::current_exception()] { std::rethrow_exception(error); });
+            }
             job = nullptr;  // Captures die before the work stops counting.
         }
         std::lock_guard lock(mutex_);

@@ -47,7 +47,8 @@ class WorkerPool {
     RunLoop& loop() const { return loop_; }
     Clock& clock() const { return loop_.clock(); }
 
-    // Any thread.
+    // Any thread. An exception that escapes the job is thrown again on the loop thread, out of
+    // its run call.
     void submit(std::function<void()> job);
 
     template <class F>

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -85,6 +86,23 @@ TEST(WorkerPoolTest, RunCopiesANamedJobAndResumesWithItsResult) {
     env.runUntilIdle();
     EXPECT_EQ(length, 4u);
     EXPECT_EQ(job(), 4u);  // The caller's job is left as it was.
+}
+
+TEST(WorkerPoolTest, AFailingJobFailsOnTheLoopAndLeavesThePoolWorking) {
+    TaskEnvironment env;
+    env.backgroundQueue().submit([] { throw std::runtime_error("job failed"); });
+    try {
+        env.runUntilIdle();
+        ADD_FAILURE() << "the failure did not reach the loop";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "job failed");
+    }
+    env.runUntilIdle();
+    EXPECT_EQ(env.clock().activeWork(), 0);
+    std::atomic<bool> ranAfter = false;
+    env.backgroundQueue().submit([&] { ranAfter = true; });
+    env.runUntilIdle();
+    EXPECT_TRUE(ranAfter);
 }
 
 class WorkerPoolShutdownTest : public testing::Test {
