@@ -74,14 +74,19 @@ void WorkerPool::workerLoop() {
         }
         {
             const Clock::CountedThread counted(clock());
+            std::exception_ptr failure;
             try {
                 job();
             } catch (...) {
-                // Nobody waits for a submitted job: its failure escapes on the loop, as one of
-                // posted work would.
-                loop_.post([error = std::current_exception()] { std::rethrow_exception(error); });
+                failure = std::current_exception();
             }
             job = nullptr;  // Captures die before the work stops counting.
+            // Nobody waits for a submitted job: its failure escapes on the loop, as one of posted
+            // work would. Posted once the handler is left, so that this thread is done with the
+            // exception before the loop takes it.
+            if (failure) {
+                loop_.post([failure = std::move(failure)] { std::rethrow_exception(failure); });
+            }
         }
         std::lock_guard lock(mutex_);
         --running_;

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -64,6 +65,7 @@ class WorkerPool {
                 completer.fail(std::make_exception_ptr(CancellationError{}));
                 return;
             }
+            std::exception_ptr failure;
             try {
                 if constexpr (std::is_void_v<R>) {
                     work();
@@ -71,9 +73,13 @@ class WorkerPool {
                 } else {
                     completer.succeed(work());
                 }
+                return;
             } catch (...) {
-                completer.fail(std::current_exception());
+                failure = std::current_exception();
             }
+            // Delivered once the handler is left, so that this thread is done with the exception
+            // before the loop takes it.
+            completer.fail(std::move(failure));
         });
         return std::move(result);
     }
