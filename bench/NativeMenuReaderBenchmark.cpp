@@ -1,7 +1,10 @@
 // One reading of the menu bar: 40 applications with 4 extras each, every application answering
-// Accessibility requests after a small real delay. Reports the wall time against the bound that
-// eight probes at once allow (for each batch of eight applications in starting order, the time
-// of its slowest one), and the CPU time the reading costs per item.
+// Accessibility requests after a small real delay. Reports the wall time against two bounds of
+// what eight probes at once allow, and the CPU time the reading costs per item:
+// - bound_ms: for each batch of eight applications in starting order, the time of its slowest
+//   one; a pool that starts the next probe as soon as one ends can beat it.
+// - lower_bound_ms: the larger of the slowest application's time and the sum of all
+//   applications' times divided by eight; no schedule of eight probes can beat it.
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -29,9 +32,11 @@ using SteadyPoint = std::chrono::steady_clock::time_point;
 
 constexpr int applicationCount = 40;
 constexpr int extrasPerApplication = 4;
+constexpr auto probes = static_cast<std::size_t>(NativeMenuReader::concurrentProbes);
 
-// Notes, per application, when its probe made its first and its last request. A probe runs on
-// one thread from start to end, so the thread knows whose requests it makes.
+// Notes, per application, when its probe began (it first asks for the application's element) and
+// when its last request ended. A probe runs on one thread from start to end, so the thread knows
+// whose requests it makes.
 class TimedAccessibility : public test::ForwardingAccessibility {
   public:
     using ForwardingAccessibility::ForwardingAccessibility;
@@ -51,6 +56,7 @@ class TimedAccessibility : public test::ForwardingAccessibility {
 
     platform::AXElement createApplication(std::int32_t pid) override {
         current = pid;
+        note();
         return ForwardingAccessibility::createApplication(pid);
     }
     platform::AXResult copyAttributeValue(const platform::AXElement& element,
@@ -134,6 +140,7 @@ void BM_ReadFortyApplications(benchmark::State& state) {
 
     double wall = 0;
     double bound = 0;
+    double lowerBound = 0;
     double cpu = 0;
     std::size_t itemCount = 0;
     for (auto _ : state) {
@@ -151,8 +158,8 @@ void BM_ReadFortyApplications(benchmark::State& state) {
         }
         itemCount += snapshot->items.size();
 
-        // Applications in the order they started, in batches of eight: each batch takes as
-        // long as its slowest application.
+        // Applications in the order they started, in batches of eight probes: each batch takes
+        // as long as its slowest application.
         auto spans = accessibility.spans();
         std::vector<TimedAccessibility::Span> ordered;
         for (const auto& [pid, span] : spans) {
@@ -160,20 +167,30 @@ void BM_ReadFortyApplications(benchmark::State& state) {
         }
         std::sort(ordered.begin(), ordered.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::size_t batch = 0; batch < ordered.size(); batch += 8) {
+        auto length = [](const TimedAccessibility::Span& span) {
+            return std::chrono::duration<double>(span.last - span.first).count();
+        };
+        for (std::size_t batch = 0; batch < ordered.size(); batch += probes) {
             double slowest = 0;
-            for (std::size_t i = batch; i < std::min(batch + 8, ordered.size()); ++i) {
-                slowest = std::max(
-                    slowest,
-                    std::chrono::duration<double>(ordered[i].last - ordered[i].first).count());
+            for (std::size_t i = batch; i < std::min(batch + probes, ordered.size()); ++i) {
+                slowest = std::max(slowest, length(ordered[i]));
             }
             bound += slowest;
         }
+        double slowestApplication = 0;
+        double allApplications = 0;
+        for (const auto& span : ordered) {
+            slowestApplication = std::max(slowestApplication, length(span));
+            allApplications += length(span);
+        }
+        lowerBound += std::max(slowestApplication, allApplications / static_cast<double>(probes));
     }
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["wall_ms"] = 1000 * wall / iterations;
     state.counters["bound_ms"] = 1000 * bound / iterations;
     state.counters["wall_over_bound"] = wall / bound;
+    state.counters["lower_bound_ms"] = 1000 * lowerBound / iterations;
+    state.counters["wall_over_lower_bound"] = wall / lowerBound;
     state.counters["cpu_us_per_item"] = 1e6 * cpu / static_cast<double>(itemCount);
 }
 

@@ -70,7 +70,8 @@ void RunLoop::run() {
             continue;
         }
         const auto wake = clock_.waitForLoop(
-            nextTimerTime(), [this] { return quitRequested_ || hasPostedWork(); }, true);
+            nextTimerTime(), [this] { return quitRequested_ || hasPostedWork(); },
+            Clock::WhenIdle::moveTime);
         if (wake == Clock::Wake::idle) {
             return;
         }
@@ -89,7 +90,7 @@ void RunLoop::runUntilIdle() {
             continue;
         }
         const auto wake = clock_.waitForLoop(
-            nextTimerTime(), [this] { return hasPostedWork(); }, false);
+            nextTimerTime(), [this] { return hasPostedWork(); }, Clock::WhenIdle::answerIdle);
         if (wake == Clock::Wake::idle) {
             return;
         }
@@ -104,7 +105,7 @@ bool RunLoop::runUntil(const std::function<bool()>& done) {
         }
         // Looked at again inside the wait, so that time never moves once it holds.
         const auto wake = clock_.waitForLoop(
-            nextTimerTime(), [&] { return done() || hasPostedWork(); }, true);
+            nextTimerTime(), [&] { return done() || hasPostedWork(); }, Clock::WhenIdle::moveTime);
         if (wake == Clock::Wake::idle) {
             return done();
         }

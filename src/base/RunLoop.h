@@ -49,8 +49,10 @@ class RunLoop {
     void runUntilIdle();
 
     // Runs (moving virtual time as needed) until `done` holds; answers false when nothing is
-    // left that could ever make it hold. `done` is also looked at under the clock's lock: like a
-    // clock condition it reads atomics or loop state, never the clock.
+    // left that could ever make it hold. While the loop sleeps, `done` is also looked at under the
+    // clock's lock by threads that finish work or call notify(): like any clock condition it reads
+    // atomics or state that only the loop changes, and calls neither the clock nor members that
+    // check their thread.
     bool runUntil(const std::function<bool()>& done);
 
     std::size_t pendingTimerCount() const;

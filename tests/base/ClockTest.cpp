@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/HangWatchdog.h"
 #include "base/TaskEnvironment.h"
 
 namespace quorvane {
@@ -20,6 +21,7 @@ namespace {
 
 class VirtualTimeTest : public testing::Test {
   protected:
+    test::HangWatchdog watchdog;  // first, so that it watches the teardown too
     TaskEnvironment env;
 };
 
@@ -108,6 +110,34 @@ TEST_F(VirtualTimeTest, AWaiterIsReleasedByWhatItWaitsForBeforeItsDeadline) {
     EXPECT_TRUE(env.loop().runUntil([&] { return done.load(); }));
     EXPECT_TRUE(sawFlag);
     EXPECT_EQ(releasedAt - start, seconds(1));
+}
+
+TEST_F(VirtualTimeTest, AReleasedWaiterCountsAsWaitingNoLonger) {
+    // Released again before it could leave, a waiter would stop counting twice: the clock would
+    // then take finished work for running, and the last runUntilIdle() would never return.
+    enum class ReleasedBy { itsCondition, itsDeadline };
+    for (int round = 0; round < 10; ++round) {
+        const auto by = round % 2 == 0 ? ReleasedBy::itsCondition : ReleasedBy::itsDeadline;
+        std::atomic<bool> ready = false;
+        std::atomic<bool> left = false;
+        const auto deadline = env.now() + seconds(1);
+        env.workerPool().submit([&] {
+            env.clock().waitUntil(deadline, [&] { return ready.load(); });
+            left = true;
+        });
+        env.runUntilIdle();  // The job is blocked on the clock now.
+        ready = by == ReleasedBy::itsCondition;
+        // Releases it over and over until it has left: the loop thread wins the lock now and then.
+        while (!left.load()) {
+            if (by == ReleasedBy::itsCondition) {
+                env.clock().notify();
+            } else {
+                env.clock().advanceTo(deadline);
+            }
+        }
+        env.runUntilIdle();
+        EXPECT_EQ(env.clock().activeWork(), 0);
+    }
 }
 
 TEST_F(VirtualTimeTest, ABlockedLoopThreadMovesTimeItself) {
