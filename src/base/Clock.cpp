@@ -42,7 +42,27 @@ void Clock::setLoopThread(std::thread::id id) {
 }
 
 void Clock::sleepFor(Duration duration) {
-    waitUntil(saturatingAdd(now(), duration), [] { return false; });
+    const TimePoint deadline = saturatingAdd(now(), duration);
+    if (mode_ == Mode::real) {
+        sleepOnRealTime(deadline);
+        return;
+    }
+    waitUntil(deadline, [] { return false; });
+}
+
+void Clock::sleepOnRealTime(TimePoint deadline) {
+    // Only its deadline can end it: the thread sleeps without the lock and a condition variable,
+    // which would cost a second system call on waking.
+    const bool counted = countedOn_ == this;
+    if (counted) {
+        std::lock_guard lock(mutex_);
+        startWaitingLocked();
+    }
+    std::this_thread::sleep_until(deadline);
+    if (counted) {
+        std::lock_guard lock(mutex_);
+        --waiting_;
+    }
 }
 
 bool Clock::waitUntil(std::optional<TimePoint> deadline, const std::function<bool()>& ready) {
@@ -65,15 +85,11 @@ bool Clock::waitOffLoop(std::optional<TimePoint> deadline, const std::function<b
     if (deadline && nowLocked() >= *deadline) {
         return false;
     }
-    if (counted && waiting_ >= active_) {
-        throw std::logic_error("more threads would wait on the clock than work is counted");
+    if (counted) {
+        startWaitingLocked();
     }
     Waiter waiter{deadline, &ready, counted, {}};
     waiters_.push_back(&waiter);
-    if (counted) {
-        ++waiting_;
-        wakeLoopIfDueLocked();
-    }
     while (!waiter.released) {
         if (mode_ == Mode::real && deadline) {
             // A real waiter's deadline passes by itself.
@@ -166,6 +182,15 @@ void Clock::wakeLoopIfDueLocked() {
     if ((*loopCondition_)() || (loopWaits_ == LoopWaits::alsoIdleness && !offThreadBusyLocked())) {
         loopWake_.notify_one();
     }
+}
+
+void Clock::startWaitingLocked() {
+    if (waiting_ >= active_) {
+        throw std::logic_error("more threads would wait on the clock than work is counted");
+    }
+    ++waiting_;
+    // The loop may be waiting for everything off the loop to be blocked.
+    wakeLoopIfDueLocked();
 }
 
 void Clock::notify() {

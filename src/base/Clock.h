@@ -16,7 +16,7 @@
 // (read atomics).
 //
 // Each blocked thread, the loop thread too, sleeps on a condition variable of its own and is woken
-// only when its deadline came or what it waits for holds.
+// only when its deadline came or what it waits for holds; a plain sleep on real time just sleeps.
 //
 // Thread-safe.
 
@@ -109,6 +109,7 @@ class Clock {
 
     bool onLoopThread() const { return loopThread_.load() == std::this_thread::get_id(); }
     TimePoint nowLocked() const;
+    void sleepOnRealTime(TimePoint deadline);
     bool waitOffLoop(std::optional<TimePoint> deadline, const std::function<bool()>& ready);
     bool blockOnLoopThread(std::optional<TimePoint> deadline, const std::function<bool()>& ready);
     // Sleeps as the loop thread until `condition` may hold, `until` (real clocks) comes, or
@@ -116,6 +117,8 @@ class Clock {
     void sleepAsLoopLocked(std::unique_lock<std::mutex>& lock,
                            const std::function<bool()>& condition, LoopWaits waits,
                            std::optional<TimePoint> until);
+    // Counts the calling thread, running counted work, as blocked on the clock.
+    void startWaitingLocked();
     // Wakes the sleeping loop when what it waits for holds.
     void wakeLoopIfDueLocked();
     bool offThreadBusyLocked() const { return active_ > waiting_; }

@@ -37,7 +37,7 @@ enum class JobEvent {
     finishes,           // sets what the loop waits for and ends, without notify()
     notifiesAndGoesOn,  // sets it, calls notify(), and keeps running
     postsAndGoesOn,     // posts work that sets it, and keeps running
-    sleepsOnTheClock,   // blocks on the clock for a moment first (idle on a virtual clock)
+    sleepsOnTheClock,   // blocks on the clock twice first (idle each time on a virtual clock)
     movesTimeToATimer,  // moves the virtual clock to the loop's timer, which sets it
 };
 
@@ -98,6 +98,7 @@ TEST_P(LoopWakeTest, TheSleepingLoopWakesForWhatItWaitsFor) {
                 loop_->post([&] { done = true; });
                 break;
             case JobEvent::sleepsOnTheClock:
+                clock_->sleepFor(milliseconds(1));
                 clock_->sleepFor(milliseconds(1));
                 done = true;
                 return;
