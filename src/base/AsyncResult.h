@@ -1,8 +1,7 @@
 #pragma once
 
 // A result that arrives later, possibly from another thread: the producer holds the
-// AsyncCompleter, a task awaits the AsyncResult. The first outcome delivered wins. A result made
-// `EndsOnCancel::yes` ends its wait at once with CancellationError when the task is cancelled.
+// AsyncCompleter, a task awaits the AsyncResult. The first outcome delivered wins.
 
 #include <coroutine>
 #include <exception>
@@ -14,13 +13,9 @@
 #include <utility>
 #include <variant>
 
-#include "base/CancellationState.h"
-#include "base/Error.h"
 #include "base/TaskContext.h"
 
 namespace quorvane {
-
-enum class EndsOnCancel { no, yes };
 
 namespace detail {
 
@@ -118,8 +113,8 @@ class AsyncCompleter {
 template <class T>
 class [[nodiscard]] AsyncResult {
   public:
-    AsyncResult(std::shared_ptr<detail::Channel<T>> channel, EndsOnCancel endsOnCancel)
-        : channel_(std::move(channel)), endsOnCancel_(endsOnCancel) {}
+    explicit AsyncResult(std::shared_ptr<detail::Channel<T>> channel)
+        : channel_(std::move(channel)) {}
     AsyncResult(AsyncResult&&) noexcept = default;
     AsyncResult& operator=(AsyncResult&&) noexcept = default;
     ~AsyncResult() {
@@ -128,8 +123,6 @@ class [[nodiscard]] AsyncResult {
         }
     }
 
-    bool isReady() const { return channel_->hasOutcome(); }
-
     bool await_ready() const { return channel_->hasOutcome(); }
 
     bool await_suspend(std::coroutine_handle<> frame) {
@@ -137,22 +130,10 @@ class [[nodiscard]] AsyncResult {
         if (!context) {
             throw std::logic_error("AsyncResult awaited outside a task");
         }
-        if (endsOnCancel_ == EndsOnCancel::yes) {
-            if (context->isCancelled()) {
-                channel_->deliver(std::make_exception_ptr(CancellationError{}));
-                return false;
-            }
-            registration_ = context->cancellation()->onCancel([channel = std::weak_ptr(channel_)] {
-                if (auto open = channel.lock()) {
-                    open->deliver(std::make_exception_ptr(CancellationError{}));
-                }
-            });
-        }
         return channel_->attach(context->shared_from_this(), frame);
     }
 
     T await_resume() {
-        registration_.reset();
         auto outcome = channel_->take();
         if (auto* error = std::get_if<std::exception_ptr>(&outcome)) {
             std::rethrow_exception(*error);
@@ -164,15 +145,12 @@ class [[nodiscard]] AsyncResult {
 
   private:
     std::shared_ptr<detail::Channel<T>> channel_;
-    EndsOnCancel endsOnCancel_;
-    CancellationState::Registration registration_;
 };
 
 template <class T>
-std::pair<AsyncResult<T>, AsyncCompleter<T>> makeAsyncResult(
-    EndsOnCancel endsOnCancel = EndsOnCancel::no) {
+std::pair<AsyncResult<T>, AsyncCompleter<T>> makeAsyncResult() {
     auto channel = std::make_shared<detail::Channel<T>>();
-    return {AsyncResult<T>(channel, endsOnCancel), AsyncCompleter<T>(channel)};
+    return {AsyncResult<T>(channel), AsyncCompleter<T>(channel)};
 }
 
 }  // namespace quorvane

@@ -5,14 +5,10 @@
 namespace quorvane {
 
 void checkCancellation() {
-    if (isTaskCancelled()) {
+    const TaskContext* task = TaskContext::current();
+    if (task && task->isCancelled()) {
         throw CancellationError{};
     }
-}
-
-bool isTaskCancelled() {
-    const TaskContext* task = TaskContext::current();
-    return task && task->isCancelled();
 }
 
 }  // namespace quorvane

@@ -7,6 +7,5 @@
 namespace quorvane {
 
 void checkCancellation();
-bool isTaskCancelled();
 
 }  // namespace quorvane

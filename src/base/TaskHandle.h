@@ -23,9 +23,7 @@ class [[nodiscard]] TaskHandle {
     TaskHandle& operator=(TaskHandle&& other) noexcept;
     ~TaskHandle() { release(); }
 
-    explicit operator bool() const { return static_cast<bool>(context_); }
     void cancel();
-    bool isCancelled() const { return context_ && context_->isCancelled(); }
     bool isFinished() const { return context_ && context_->isFinished(); }
     // What escaped the task other than cancellation, once it finished.
     std::exception_ptr failure() const { return context_ ? context_->failure() : nullptr; }

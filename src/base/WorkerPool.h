@@ -44,10 +44,6 @@ class WorkerPool {
     WorkerPool& operator=(const WorkerPool&) = delete;
     virtual ~WorkerPool();
 
-    std::size_t threadCount() const { return threads_.size(); }
-    RunLoop& loop() const { return loop_; }
-    Clock& clock() const { return loop_.clock(); }
-
     // Any thread. An exception that escapes the job is thrown again on the loop thread, out of
     // its run call.
     void submit(std::function<void()> job);
@@ -85,6 +81,7 @@ class WorkerPool {
     }
 
   private:
+    Clock& clock() const { return loop_.clock(); }
     void workerLoop();
 
     RunLoop& loop_;
