@@ -6,12 +6,14 @@ namespace quorvane {
 
 void CancellationState::Registration::reset() {
     if (auto state = state_.lock()) {
+        state->thread_.check("CancellationState::Registration::reset");
         std::erase_if(state->callbacks_, [this](const auto& entry) { return entry.first == id_; });
     }
     state_.reset();
 }
 
 void CancellationState::cancel() {
+    thread_.check("CancellationState::cancel");
     if (cancelled_.exchange(true)) {
         return;
     }
@@ -24,6 +26,7 @@ void CancellationState::cancel() {
 }
 
 CancellationState::Registration CancellationState::onCancel(std::function<void()> callback) {
+    thread_.check("CancellationState::onCancel");
     const auto id = nextId_++;
     if (!cancelled_) {
         callbacks_.emplace_back(id, std::move(callback));

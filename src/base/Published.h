@@ -45,6 +45,7 @@ class Published {
     }
 
     [[nodiscard]] Subscription observe(Observer observer) {
+        thread_.check("Published::observe");
         const auto id = observers_->nextId++;
         observers_->entries.emplace_back(id, std::make_shared<Observer>(std::move(observer)));
         return Subscription([weak = std::weak_ptr(observers_), id] {

@@ -114,10 +114,12 @@ bool RunLoop::runUntil(const std::function<bool()>& done) {
 }
 
 std::size_t RunLoop::pendingTimerCount() const {
+    thread_.check("RunLoop::pendingTimerCount");
     return timers_.size();
 }
 
 std::optional<TimePoint> RunLoop::nextTimerTime() const {
+    thread_.check("RunLoop::nextTimerTime");
     if (timers_.empty()) {
         return std::nullopt;
     }

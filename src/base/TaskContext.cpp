@@ -34,6 +34,7 @@ TaskContext* TaskContext::current() {
 }
 
 void TaskContext::start(Task<void> task) {
+    loop_.threadChecker().check("TaskContext::start");
     root_ = task.release();
     resumeLater(root_);
 }
@@ -43,6 +44,7 @@ void TaskContext::resumeLater(std::coroutine_handle<> frame) {
 }
 
 void TaskContext::resumeNow(std::coroutine_handle<> frame) {
+    loop_.threadChecker().check("TaskContext::resumeNow");
     if (!root_ || finished_) {
         return;  // The frames are gone; this resumption belonged to them.
     }
@@ -71,8 +73,15 @@ void TaskContext::resumeNow(std::coroutine_handle<> frame) {
     keepAliveUntilFinished_.reset();
 }
 
+void TaskContext::keepAliveUntilFinished() {
+    loop_.threadChecker().check("TaskContext::keepAliveUntilFinished");
+    keepAliveUntilFinished_ = shared_from_this();
+}
+
 void TaskContext::destroyFrames() {
+    // Without frames, the last owner may let go of the context on any thread.
     if (root_) {
+        loop_.threadChecker().check("TaskContext::destroyFrames");
         CurrentTaskScope scope(this);
         std::exchange(root_, {}).destroy();
     }

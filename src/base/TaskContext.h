@@ -6,7 +6,8 @@
 // it). A task's top level keeps whatever escapes it: cancellation ends it quietly, any other
 // exception is kept as its failure.
 //
-// Loop thread, except resumeLater() and the cancellation flag.
+// Loop thread, except resumeLater() and the cancellation flag. The getters are not checked, so that
+// a condition of RunLoop::runUntil() may read them while the loop sleeps.
 
 #include <coroutine>
 #include <exception>
@@ -43,7 +44,7 @@ class TaskContext : public std::enable_shared_from_this<TaskContext> {
 
     void start(Task<void> task);
     // The handle was released while the task runs: it lives on until it finishes.
-    void keepAliveUntilFinished() { keepAliveUntilFinished_ = shared_from_this(); }
+    void keepAliveUntilFinished();
     // Frees the frames of an unfinished task; every awaiter unregisters as it is destroyed.
     void destroyFrames();
 

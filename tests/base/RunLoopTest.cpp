@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -28,6 +29,25 @@ TEST_F(RunLoopTest, RunUntilNeverMovesTimeOnceDoneHolds) {
     const auto before = env.now();
     EXPECT_TRUE(env.loop().runUntil([&] { return looks++ > 0; }));
     EXPECT_EQ(env.now() - before, Duration::zero());
+}
+
+TEST(RunLoopQuitTest, QuitFromAnotherThreadEndsRunOnARealClock) {
+    const test::HangWatchdog watchdog;
+    RealClock clock;
+    RunLoop loop(clock);
+    std::atomic<bool> running = false;
+    loop.post([&] { running = true; });
+    std::thread quitter([&] {
+        while (!running.load()) {
+            std::this_thread::yield();
+        }
+        // Most likely asleep by now, with nothing else to wake it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        loop.quit();
+    });
+    loop.run();
+    quitter.join();
+    EXPECT_TRUE(running);
 }
 
 enum class ClockKind { virtualTime, real };
