@@ -27,6 +27,7 @@ struct FoldCase {
     std::string name;
     std::vector<Screen> screens;
     FoldLayout expected;
+    friend void PrintTo(const FoldCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FoldLayoutCases : public testing::TestWithParam<FoldCase> {};
@@ -60,6 +61,7 @@ struct LengthCase {
     std::vector<Screen> screens;
     FoldWindows windows;
     ItemLengths expected;
+    friend void PrintTo(const LengthCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ItemLengthCases : public testing::TestWithParam<LengthCase> {};
@@ -143,6 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {toggleWindow,
                     {Rect(-3000, 976, 10, 24), Rect(-3010, 976, 10, 24), Rect(-3020, 976, 10, 24)}},
                    {518, {518, 518, 0}}},
+        // One on a display right of the toggle's counts by its index too.
+        LengthCase{"foldedSpacerOnTheNextDisplay",
+                   FoldStyle::spacers,
+                   folded,
+                   {display(0, 1440), display(1440, 1920)},
+                   {toggleWindow, {Rect(1600, 976, 10, 24)}},
+                   {518, {518}}},
         LengthCase{"foldedSpacerWithoutWindow",
                    FoldStyle::spacers,
                    folded,
@@ -181,6 +190,7 @@ struct OrderCase {
     std::optional<Rect> boundary;
     std::optional<Rect> toggle;
     bool wrongSide;
+    friend void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class OrderCheckCases : public testing::TestWithParam<OrderCase> {};
