@@ -56,4 +56,34 @@ inline void insertIntoOrder(nlohmann::json& scenario, const std::string& key,
     ADD_FAILURE() << before << " is not in the order";
 }
 
+// The laptop (27.0.0, a camera housing) with the toggle right of Fantastical and the boundary
+// left of Docker, its one spacer just right of the boundary: Zoom to Game Mode are hidden,
+// Fantastical to Docker between, the input source, iStat Menus and the system's extras visible.
+inline std::string laptopWithOwnItems() {
+    return withPositions(
+        sampleScenario("laptop"),
+        {{togglePosition, 125}, {spacerPosition(0), 184.5}, {boundaryPosition, 185}});
+}
+
+// Two displays (27.1.0): the laptop with the status items, and a wider one left of it that
+// takes five spacers. The toggle sits right of iStat Menus, the boundary left of Docker:
+// Amphetamine and WeChat are hidden.
+inline std::string twoDisplaysWithOwnItems() {
+    std::map<std::string, double> weights{{togglePosition, 9.5}, {boundaryPosition, 14.5}};
+    for (int i = 0; i < 5; ++i) {
+        weights[spacerPosition(i)] = 14.4 - i * 0.1;
+    }
+    return withPositions(sampleScenario("two-displays"), weights);
+}
+
+// An older system (15.3, the kept order): Zoom and WeChat hidden, Rectangle to 1Password
+// between.
+inline std::string olderSystemWithOwnItems() {
+    auto scenario = sampleScenario("older-system");
+    insertIntoOrder(scenario, boundaryPosition, "status:com.knollsoft.Rectangle::Item-0");
+    insertIntoOrder(scenario, togglePosition,
+                    "status:com.bjango.istatmenus::com.bjango.istatmenus.cpu");
+    return scenario.dump();
+}
+
 }  // namespace quorvane::test
