@@ -167,9 +167,7 @@ void MenuBarController::toggleShelf() {
 void MenuBarController::openShelf() {
     shelf_->interrupt(*this);
     shelf_->show(*this, std::nullopt);
-    if (!arranging_ && !folded_.get()) {
-        beginUsingShelf();
-    }
+    beginUsingShelf();  // nothing to prepare while arranging or folded
 }
 
 void MenuBarController::revealFromBlankClick(double startedAt) {
@@ -188,14 +186,9 @@ void MenuBarController::beginUsingShelf() {
 }
 
 Task<void> MenuBarController::prepare(std::weak_ptr<MenuBarController> weak, RunLoop& loop) {
-    try {
-        co_await sleep(preparationDelay);
-    } catch (const CancellationError&) {
-        // Acted on right below, as every later step does.
-    }
-    if (isTaskCancelled()) {
-        co_return;  // whoever cancelled it cleared `preparing`
-    }
+    // Every wait below ends the task when it is cancelled; whoever cancelled it cleared
+    // `preparing`.
+    co_await sleep(preparationDelay);
     // Until the items have windows in their places, or two seconds at most.
     const TimePoint deadline = loop.now() + settleLimit;
     for (;;) {
@@ -217,24 +210,20 @@ Task<void> MenuBarController::prepare(std::weak_ptr<MenuBarController> weak, Run
     } else {
         co_return;
     }
-    if (anchors && anchors->isValid()) {
-        std::optional<NativeMenuSnapshot> snapshot;
+    std::optional<NativeMenuSnapshot> snapshot;
+    if (anchors) {
         try {
             snapshot = co_await native->snapshot(*anchors, {});
         } catch (const Error&) {
-            // A failed reading leaves the shelf's items as they were; folding goes ahead.
-        }
-        auto self = weak.lock();
-        if (!self || isTaskCancelled()) {
-            co_return;
-        }
-        if (snapshot) {
-            self->shelf_->observe(std::move(snapshot->items));
+            // Invalid anchors or no access: the shelf keeps the items it has; folding goes on.
         }
     }
     auto self = weak.lock();
-    if (!self || isTaskCancelled()) {
+    if (!self) {
         co_return;
+    }
+    if (snapshot) {
+        self->shelf_->observe(std::move(snapshot->items));
     }
     self->preparing_ = TaskHandle();
     self->foldNative();
@@ -250,8 +239,7 @@ bool MenuBarController::itemsSettled() {
 }
 
 void MenuBarController::cancelPreparation() {
-    preparing_.cancel();
-    preparing_ = TaskHandle();
+    preparing_ = TaskHandle();  // releasing the handle cancels the task and frees it
 }
 
 void MenuBarController::setArranging(bool on) {
@@ -297,7 +285,6 @@ bool MenuBarController::screensChanged() {
 void MenuBarController::removeItems() {
     mainThread_.check("MenuBarController::removeItems");
     cancelPreparation();
-    nudge_.cancel();
     nudge_ = TaskHandle();
     shelf_->interrupt(*this);
     blankClick_->stop();
@@ -442,7 +429,7 @@ Task<void> MenuBarController::refreshNativePositions() {
 
 void MenuBarController::nudgeNativeLayout() {
     mainThread_.check("MenuBarController::nudgeNativeLayout");
-    nudge_.cancel();
+    // Replacing the handle cancels a running nudge, which puts the toggle's length back.
     nudge_ = startTask(services_.loop, nudgeLayout(weak_from_this()));
 }
 

@@ -129,7 +129,7 @@ class MenuBarController : public std::enable_shared_from_this<MenuBarController>
     void makeItems();
     std::shared_ptr<platform::StatusItem> makeSpacer(std::size_t index);
     void configureButton(platform::StatusItem& item, std::string_view identifier);
-    // Opens the shelf, and starts preparing shelf mode unless arranging or folded.
+    // Opens the shelf, and prepares shelf mode unless arranging or folded.
     void openShelf();
     void revealFromBlankClick(double startedAt);
     void setItemLengths(bool open);

@@ -185,6 +185,7 @@ struct ToggleLook {
     bool shelfOpen;
     std::optional<std::string> update;
     std::string symbol;
+    friend void PrintTo(const ToggleLook& c, std::ostream* out) { *out << c.name; }
 };
 
 class ToggleLooks : public MenuBarTest, public testing::WithParamInterface<ToggleLook> {};
@@ -246,13 +247,29 @@ TEST_F(MenuBarTest, BoundaryLooksFollowTheFoldState) {
 TEST_F(MenuBarTest, TwoBeginningsInARowPrepareOnce) {
     start(laptopWithOwnItems());
     controller().beginUsingShelf();
+    env.fastForwardBy(seconds(0.1));
     controller().beginUsingShelf();
-    finishPreparing();
+    // The first preparation goes on: its wait ends 0.16 s after it began.
+    env.fastForwardBy(seconds(0.07));
     EXPECT_EQ(shelf().takeCalls(), Calls{"observe"});
     EXPECT_TRUE(controller().folded().get());
 
     controller().beginUsingShelf();
     EXPECT_FALSE(controller().isPreparing()) << "nothing to prepare while folded";
+}
+
+TEST_F(MenuBarTest, ExpandedAnchorsComeFromTheItemWindows) {
+    start(laptopWithOwnItems());
+    const auto anchors = controller().expandedAnchors();
+    ASSERT_TRUE(anchors);
+    EXPECT_TRUE(anchors->isValid());
+    EXPECT_EQ(anchors->boundary, item("Boundary").frame);
+    EXPECT_EQ(anchors->toggle, item("Toggle").frame);
+    EXPECT_EQ(anchors->display, Rect(0, 0, 1728, 1117));
+
+    controller().boundary()->setVisible(false);
+    env.runUntilIdle();
+    EXPECT_FALSE(controller().expandedAnchors());
 }
 
 TEST_F(MenuBarTest, PreparationWaitsAMomentReadsThenFolds) {
@@ -297,6 +314,7 @@ TEST_F(MenuBarTest, ItemsWithoutWindowsAreAwaitedTwoSecondsThenFoldingGoesAhead)
     const TimePoint begun = env.now();
     beginUsingShelf();
     EXPECT_GE(env.now() - begun, seconds(0.16) + MenuBarController::settleLimit);
+    EXPECT_FALSE(controller().expandedAnchors());
     EXPECT_FALSE(shelf().hasSnapshot) << "no anchors, no reading";
     EXPECT_TRUE(controller().folded().get()) << "the order cannot be checked without the toggle";
 }
@@ -328,6 +346,50 @@ TEST_F(MenuBarTest, ArrangingCancelsThePreparationAndUnfolds) {
     EXPECT_EQ(controller().boundary()->length(), 1);
 }
 
+TEST_F(MenuBarTest, ACancelledPreparationNeverFolds) {
+    start(laptopWithOwnItems());
+    // A reading that fails would still be followed by folding.
+    world().setAccessibilityTrusted(false);
+    for (const Duration cancelledAfter : {seconds(0.1), seconds(0.2)}) {
+        // Without the toggle shown, it keeps waiting for the items to settle.
+        controller().toggle()->setVisible(cancelledAfter < seconds(0.16));
+        env.runUntilIdle();
+        controller().beginUsingShelf();
+        env.fastForwardBy(cancelledAfter);
+        controller().setArranging(true);
+        env.fastForwardBy(seconds(10));
+        EXPECT_FALSE(controller().folded().get());
+        controller().setArranging(false);
+    }
+}
+
+TEST_F(MenuBarTest, LeavingArrangingKeepsAFoldMadeMeanwhile) {
+    start(laptopWithOwnItems());
+    controller().setArranging(true);
+    controller().foldNative();  // the editor folds after applying a layout
+    ASSERT_TRUE(controller().folded().get());
+    controller().setArranging(false);
+    EXPECT_TRUE(controller().folded().get());
+}
+
+TEST_F(MenuBarTest, ExposureShowsTheHiddenSectionWhileFolded) {
+    start(laptopWithOwnItems());
+    beginUsingShelf();
+    ASSERT_FALSE(item("3").onScreen);
+    controller().setExposure(true);
+    controller().updateButtons();
+    env.runUntilIdle();
+    EXPECT_TRUE(item("3").onScreen);
+    EXPECT_TRUE(controller().folded().get());
+    EXPECT_TRUE(controller().blankClick().isWatching());
+    EXPECT_EQ(item("Segment-0").frame.width, 0) << "the padding goes as when unfolded";
+
+    controller().setExposure(false);
+    controller().updateButtons();
+    env.runUntilIdle();
+    EXPECT_FALSE(item("3").onScreen);
+}
+
 TEST_F(MenuBarTest, FoldStateIsObservable) {
     start(laptopWithOwnItems());
     std::vector<bool> folds;
@@ -357,6 +419,20 @@ TEST_F(MenuBarTest, RemovingTheItemsUnfoldsAndTakesThemAway) {
     EXPECT_TRUE(item("3").onScreen) << "the hidden items are back";
     env.fastForwardBy(seconds(10));
     EXPECT_TRUE(shelf().calls.empty());
+}
+
+TEST_F(MenuBarTest, RemovingTheItemsEndsTheirTasks) {
+    start(laptopWithOwnItems());
+    controller().beginUsingShelf();
+    controller().nudgeNativeLayout();
+    env.fastForwardBy(seconds(0.07));
+    ASSERT_EQ(controller().toggle()->length(), 24) << "the nudge holds its temporary length";
+    controller().removeItems();
+    EXPECT_EQ(controller().toggle()->length(), platform::squareStatusItemLength)
+        << "put back before the toggle went";
+    env.fastForwardBy(seconds(10));
+    EXPECT_EQ(shelf().takeCalls(), Calls{"interrupt"});
+    EXPECT_FALSE(controller().folded().get());
 }
 
 TEST_F(MenuBarTest, BlankClickWhileFoldedOpensTheShelf) {
