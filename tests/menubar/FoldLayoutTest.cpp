@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         FoldCase{"zeroWidthDisplay", {display(0, 0)}, {64, 0}},
         // The widest display (216) is exactly three lengths (72) long.
         FoldCase{"exactMultiple", {display(0, 1000, 100), display(1000, 216)}, {72, 2}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& named) { return named.param.name; });
 
 struct LengthCase {
     std::string name;
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{"olderOpenDivider", FoldStyle::boundaryOnly, openDivider, single, {}, {16, {}}},
         LengthCase{
             "olderOpenArranging", FoldStyle::boundaryOnly, openArranging, single, {}, {16, {}}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& named) { return named.param.name; });
 
 struct OrderCase {
     std::string name;
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                               false},
                     OrderCase{"noBoundaryWindow", std::nullopt, toggleWindow, false},
                     OrderCase{"noToggleWindow", windowAt(1300), std::nullopt, false}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& named) { return named.param.name; });
 
 }  // namespace
 }  // namespace quorvane

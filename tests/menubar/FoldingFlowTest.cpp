@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "Amphetamine", "Rectangle", "Zoom"}},
                     FoldCase{"twoDisplays", twoDisplaysWithOwnItems, {"3", "Amphetamine"}},
                     FoldCase{"olderSystem", olderSystemWithOwnItems, {"3", "Zoom"}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& named) { return named.param.name; });
 
 TEST_F(FoldingTest, FoldHoldsWhenTheItemsMoveToTheWiderDisplay) {
     start(twoDisplaysWithOwnItems());

@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"rightButton", {600, 10}, {600, 10}, 0, 0, MouseButton::right},
         ClickCase{"releasedFourPointsAway", {600, 10}, {604, 10}, 0, 0, MouseButton::left, true},
         ClickCase{"draggedFurther", {600, 10}, {603, 13}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& named) { return named.param.name; });
 
 TEST_F(BlankClickTest, EachDisplayHasItsOwnStrip) {
     start(loweredSecondDisplay);

@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Laptop, PressCases,
                                                    {},
                                                    {},
                                                    false}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& named) { return named.param.name; });
 
 TEST_F(MenuBarTest, ToggleWithoutAMenuActionDoesNothingOnARightClick) {
     start(laptopWithOwnItems());
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ToggleLook{"open", true, std::nullopt, "chevron.up"},
                     ToggleLook{"closedWithUpdate", false, "2.1", "chevron.down.circle.fill"},
                     ToggleLook{"openWithUpdate", true, "2.1", "chevron.up.circle.fill"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& named) { return named.param.name; });
 
 TEST_F(MenuBarTest, BoundaryLooksFollowTheFoldState) {
     start(laptopWithOwnItems());
