@@ -28,7 +28,7 @@
 #include "base/TaskHandle.h"
 #include "items/NativeMenuItems.h"
 #include "sim/Desktop.h"
-#include "sim/Scenario.h"
+#include "sim/scenario/Scenario.h"
 #include "support/ForwardingAccessibility.h"
 
 namespace quorvane {

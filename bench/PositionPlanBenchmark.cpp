@@ -1,4 +1,6 @@
 // The planners and the identity matching on a large table: 500 keys, 60 items on the menu bar.
+// TableCopy, a plain copy of the same table, is the baseline: each planner is meant to stay
+// within ten times it.
 
 #include <benchmark/benchmark.h>
 
@@ -78,6 +80,15 @@ const StringTable& strings() {
         StringTable::load(std::filesystem::path(QUORVANE_RESOURCE_DIR) / "strings", {"en"});
     return table;
 }
+
+void TableCopy(benchmark::State& state) {
+    const auto bar = makeBar();
+    for (auto _ : state) {
+        PositionTable copy = bar.positions;
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(TableCopy);
 
 void Identities(benchmark::State& state) {
     const auto bar = makeBar();

@@ -1,7 +1,9 @@
 #include "base/StringTable.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "base/Text.h"
@@ -195,6 +197,54 @@ std::string readFile(const std::filesystem::path& path) {
     return contents.str();
 }
 
+struct Placeholder {
+    std::size_t end;                      // one past the placeholder
+    std::optional<std::size_t> position;  // "n$", from 1
+    bool valid;                           // false for a position out of range
+    FormatArgumentKind kind;
+};
+
+// Reads the placeholder whose '%' is at pattern[at]: an optional position "n$", up to two "l",
+// and a conversion. Nothing when no conversion this formatter knows follows.
+std::optional<Placeholder> readPlaceholder(std::string_view pattern, std::size_t at) {
+    Placeholder result{at + 1, std::nullopt, true, FormatArgumentKind::text};
+    std::size_t digitsEnd = result.end;
+    std::size_t position = 0;
+    while (digitsEnd < pattern.size() &&
+           std::isdigit(static_cast<unsigned char>(pattern[digitsEnd]))) {
+        // Stop counting once out of range, so that no length of digits can overflow.
+        position = std::min(position * 10 + static_cast<std::size_t>(pattern[digitsEnd] - '0'),
+                            maxFormatPosition + 1);
+        ++digitsEnd;
+    }
+    if (digitsEnd > result.end && digitsEnd < pattern.size() && pattern[digitsEnd] == '$') {
+        result.position = position;
+        result.valid = position >= 1 && position <= maxFormatPosition;
+        result.end = digitsEnd + 1;
+    }
+    for (int length = 0; length < 2 && result.end < pattern.size() && pattern[result.end] == 'l';
+         ++length) {
+        ++result.end;
+    }
+    if (result.end >= pattern.size()) {
+        return std::nullopt;
+    }
+    switch (pattern[result.end]) {
+        case '@':
+            result.kind = FormatArgumentKind::text;
+            break;
+        case 'd':
+        case 'i':
+        case 'u':
+            result.kind = FormatArgumentKind::integer;
+            break;
+        default:
+            return std::nullopt;
+    }
+    ++result.end;
+    return result;
+}
+
 }  // namespace
 
 StringTable::StringTable(std::string localization,
@@ -269,58 +319,66 @@ std::string formatText(std::string_view pattern, const std::vector<FormatArgumen
     std::size_t nextArgument = 0;
     std::size_t at = 0;
     while (at < pattern.size()) {
-        const char c = pattern[at];
-        if (c != '%') {
-            out.push_back(c);
-            ++at;
+        if (pattern[at] != '%') {
+            out.push_back(pattern[at++]);
             continue;
         }
-        const std::size_t start = at++;
-        if (at < pattern.size() && pattern[at] == '%') {
+        if (pattern.substr(at, 2) == "%%") {
             out.push_back('%');
-            ++at;
+            at += 2;
             continue;
         }
-        // Optional position "n$".
-        std::size_t index = nextArgument;
-        std::size_t digitsEnd = at;
-        while (digitsEnd < pattern.size() &&
-               std::isdigit(static_cast<unsigned char>(pattern[digitsEnd]))) {
-            ++digitsEnd;
-        }
-        bool positional = false;
-        if (digitsEnd > at && digitsEnd < pattern.size() && pattern[digitsEnd] == '$') {
-            index = std::stoul(std::string(pattern.substr(at, digitsEnd - at))) - 1;
-            positional = true;
-            at = digitsEnd + 1;
-        }
-        while (at < pattern.size() && pattern[at] == 'l') {
-            ++at;
-        }
-        if (at >= pattern.size() || (pattern[at] != '@' && pattern[at] != 'd' &&
-                                     pattern[at] != 'i' && pattern[at] != 'u')) {
-            out.append(pattern.substr(start, at - start));
+        const auto placeholder = readPlaceholder(pattern, at);
+        if (!placeholder) {
+            out.push_back(pattern[at++]);
             continue;
         }
-        ++at;
-        if (!positional) {
+        const std::size_t index = placeholder->position.value_or(nextArgument + 1) - 1;
+        if (!placeholder->position) {
             ++nextArgument;
         }
-        if (index >= arguments.size()) {
-            out.append(pattern.substr(start, at - start));
-            continue;
+        if (!placeholder->valid || index >= arguments.size()) {
+            out.append(pattern.substr(at, placeholder->end - at));
+        } else {
+            std::visit(
+                [&](const auto& value) {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
+                        out.append(value);
+                    } else {
+                        out.append(std::to_string(value));
+                    }
+                },
+                arguments[index]);
         }
-        std::visit(
-            [&](const auto& value) {
-                if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
-                    out.append(value);
-                } else {
-                    out.append(std::to_string(value));
-                }
-            },
-            arguments[index]);
+        at = placeholder->end;
     }
     return out;
+}
+
+std::vector<FormatPlaceholder> formatPlaceholders(std::string_view pattern) {
+    std::vector<FormatPlaceholder> found;
+    std::size_t nextArgument = 0;
+    for (std::size_t at = 0; at < pattern.size();) {
+        if (pattern.substr(at, 2) == "%%") {
+            at += 2;
+            continue;
+        }
+        const auto placeholder = pattern[at] == '%' ? readPlaceholder(pattern, at) : std::nullopt;
+        if (!placeholder) {
+            ++at;
+            continue;
+        }
+        if (!placeholder->valid) {
+            throw StringTableFormatError(
+                "the position of " + std::string(pattern.substr(at, placeholder->end - at)) +
+                " is not between 1 and " + std::to_string(maxFormatPosition));
+        }
+        const std::size_t index =
+            placeholder->position ? *placeholder->position - 1 : nextArgument++;
+        found.push_back({index, placeholder->kind});
+        at = placeholder->end;
+    }
+    return found;
 }
 
 }  // namespace quorvane

@@ -7,8 +7,9 @@
 //     "shelf.title" = "Hidden Items";
 //
 // Texts are looked up by key; a key the table lacks shows as the key itself. Formats take their
-// arguments in order with "%@" (text) and "%d", "%ld" or "%lld" (integer), or by position with
-// "%1$@", "%2$ld" and so on; "%%" is a percent sign.
+// arguments in order with "%@" (text) and "%d", "%i" or "%u" (integer, optionally with "l" or
+// "ll": "%ld", "%lu"), or by position with "%1$@", "%2$ld" and so on, from 1 to
+// maxFormatPosition; "%%" is a percent sign.
 
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +24,18 @@
 namespace quorvane {
 
 using FormatArgument = std::variant<std::string, std::int64_t>;
+
+// The highest argument position a format may name ("%99$@").
+inline constexpr std::size_t maxFormatPosition = 99;
+
+enum class FormatArgumentKind { text, integer };
+
+// One placeholder of a format: the argument it takes (counted from 0) and as what.
+struct FormatPlaceholder {
+    std::size_t argument;
+    FormatArgumentKind kind;
+    friend auto operator<=>(const FormatPlaceholder&, const FormatPlaceholder&) = default;
+};
 
 // A strings file that cannot be parsed; what() names the file and the line.
 class StringTableFormatError : public std::runtime_error {
@@ -67,7 +80,12 @@ class StringTable {
     std::map<std::string, std::string, std::less<>> entries_;
 };
 
-// Fills a format pattern (syntax above). A missing argument leaves its placeholder as it is.
+// Fills a format pattern (syntax above). A missing argument, or a position out of range, leaves
+// its placeholder as it is.
 std::string formatText(std::string_view pattern, const std::vector<FormatArgument>& arguments);
+
+// The placeholders of a format pattern in order, read as formatText() reads them. Throws
+// StringTableFormatError for a position out of range.
+std::vector<FormatPlaceholder> formatPlaceholders(std::string_view pattern);
 
 }  // namespace quorvane

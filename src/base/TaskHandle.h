@@ -23,6 +23,8 @@ class [[nodiscard]] TaskHandle {
     TaskHandle& operator=(TaskHandle&& other) noexcept;
     ~TaskHandle() { release(); }
 
+    // Whether it holds a task, finished or not.
+    explicit operator bool() const { return static_cast<bool>(context_); }
     void cancel();
     bool isFinished() const { return context_ && context_->isFinished(); }
     // What escaped the task other than cancellation, once it finished.

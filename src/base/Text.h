@@ -1,6 +1,7 @@
 #pragma once
 
-// Small text helpers on UTF-8 strings.
+// Small text helpers on UTF-8 strings. Character properties are Unicode's (through ICU), never
+// the C locale's, so results do not change with the environment.
 
 #include <string>
 #include <string_view>
@@ -8,22 +9,24 @@
 
 namespace quorvane::text {
 
-// ASCII lower case; other bytes are kept as they are.
+// ASCII lower case ('A'–'Z' only); every other byte is kept as it is, whatever the locale.
 std::string lowercased(std::string_view text);
 
-// Removes leading and trailing white space and line breaks (ASCII and the Unicode space and
-// line-separator characters).
+// Removes leading and trailing characters with Unicode's White_Space property (spaces, tabs,
+// line and paragraph breaks).
 std::string trimmed(std::string_view text);
 
 bool startsWith(std::string_view text, std::string_view prefix);
 bool endsWith(std::string_view text, std::string_view suffix);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
-// True when every character is a numeric character (decimal digits of any script, and the
-// other Unicode numerals such as fullwidth or Arabic-Indic digits).
+// True when every character has a Unicode Numeric_Type other than None: digits of any script,
+// other numerals (superscripts, fractions, Roman numerals) and numeric ideographs. Ill-formed
+// UTF-8 is not numeric. True for "".
 bool isAllNumeric(std::string_view text);
 
-// The number of Unicode scalar values in valid UTF-8 (each invalid byte counts as one).
+// The number of Unicode scalar values; each ill-formed sequence (its longest start that could
+// begin a valid one, or a single byte) counts as one.
 std::size_t characterCount(std::string_view text);
 
 std::vector<std::string> split(std::string_view text, char separator);

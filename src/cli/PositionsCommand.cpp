@@ -15,11 +15,11 @@
 #include "layout/MenuBarPositionTable.h"
 #include "layout/PlacementError.h"
 #include "layout/PositionPlan.h"
-#include "sim/SimBookmarks.h"
-#include "sim/SimFileSystem.h"
-#include "sim/SimOpenPanel.h"
-#include "sim/SimPreferences.h"
-#include "sim/SimUserDefaults.h"
+#include "sim/files/SimBookmarks.h"
+#include "sim/files/SimFileSystem.h"
+#include "sim/files/SimOpenPanel.h"
+#include "sim/files/SimPreferences.h"
+#include "sim/files/SimUserDefaults.h"
 
 namespace quorvane::cli {
 

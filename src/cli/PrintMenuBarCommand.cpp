@@ -4,7 +4,7 @@
 #include "base/PropertyList.h"
 #include "base/RunLoop.h"
 #include "sim/Desktop.h"
-#include "sim/Scenario.h"
+#include "sim/scenario/Scenario.h"
 
 namespace quorvane::cli {
 
@@ -22,6 +22,10 @@ int printMenuBar(const std::filesystem::path& path, std::ostream& out, std::ostr
         sim::Desktop desktop(loop, scenario);
         loop.runUntilIdle();
         out << desktop.renderMenuBars();
+    } catch (const sim::ScenarioError& error) {
+        // What the scenario asks of this desktop that it cannot have.
+        errors << "quorvane: " << path.string() << ": " << error.what() << "\n";
+        return 65;
     } catch (const std::exception& error) {
         errors << "quorvane: cannot build the desktop: " << error.what() << "\n";
         return 70;

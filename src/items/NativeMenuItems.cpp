@@ -19,6 +19,7 @@ NativeMenuItems::~NativeMenuItems() = default;
 
 Task<NativeMenuSnapshot> NativeMenuItems::snapshot(NativeMenuAnchors anchors,
                                                    std::set<std::string> preserving) {
+    mainThread_.check("NativeMenuItems::snapshot");
     if (!platform_.accessibility.isProcessTrusted()) {
         throw NativeMenuError(NativeMenuError::Case::permission);
     }
@@ -30,11 +31,12 @@ Task<NativeMenuSnapshot> NativeMenuItems::snapshot(NativeMenuAnchors anchors,
 }
 
 Task<NativeMenuSnapshot> NativeMenuItems::move(std::string id, NativeMenuSection to,
-                                               std::optional<std::string> relativeTo,
-                                               bool beforePeer, std::set<std::string> preserving,
-                                               bool waitForClickRelease, AnchorsProvider anchors) {
-    return mover_->move(std::move(id), to, std::move(relativeTo), beforePeer, std::move(preserving),
-                        waitForClickRelease, std::move(anchors));
+                                               std::optional<std::string> relativeTo, PeerSide side,
+                                               std::set<std::string> preserving,
+                                               ClickRelease clickRelease, AnchorsProvider anchors) {
+    mainThread_.check("NativeMenuItems::move");
+    return mover_->move(std::move(id), to, std::move(relativeTo), side, std::move(preserving),
+                        clickRelease, std::move(anchors));
 }
 
 std::vector<NativeMenuApplication> NativeMenuItems::applications() {
@@ -58,6 +60,7 @@ std::vector<NativeMenuApplication> NativeMenuItems::applications() {
 }
 
 void NativeMenuItems::openAccessibilitySettings() {
+    mainThread_.check("NativeMenuItems::openAccessibilitySettings");
     platform_.workspace.openURL(accessibilitySettingsURL);
 }
 

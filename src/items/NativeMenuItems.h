@@ -2,7 +2,7 @@
 
 // The application's one way to the menu bar extras of other applications: readings of the menu
 // bar, the live elements behind listed items, and moving an item by a command-drag on systems
-// before 27.0.0. Used on the main thread; the work happens in the reader.
+// before 27.0.0. Main thread only (checked in debug builds); the work happens in the reader.
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/Task.h"
+#include "base/ThreadChecker.h"
 #include "items/NativeMenuAnchors.h"
 #include "items/NativeMenuItem.h"
 #include "items/NativeMenuReader.h"
@@ -27,6 +28,10 @@ class NativeMenuItems {
   public:
     // Gives fresh anchors, or none; called on the main thread whenever a move needs them.
     using AnchorsProvider = std::function<std::optional<NativeMenuAnchors>()>;
+    // Where a moved item ends beside its peer.
+    enum class PeerSide { before, after };
+    // Whether a move first waits a moment for the click that asked for it to be let go.
+    enum class ClickRelease { noWait, waitFirst };
 
     // The settings address of Privacy & Security, Accessibility.
     static constexpr std::string_view accessibilitySettingsURL =
@@ -40,8 +45,14 @@ class NativeMenuItems {
 
     NativeMenuReader& reader() { return reader_; }
     // True while a move runs, from its first passed checks to its end.
-    bool moving() const { return moving_; }
-    void setMoving(bool moving) { moving_ = moving; }
+    bool moving() const {
+        mainThread_.check("NativeMenuItems::moving");
+        return moving_;
+    }
+    void setMoving(bool moving) {
+        mainThread_.check("NativeMenuItems::setMoving");
+        moving_ = moving;
+    }
 
     // A reading of the menu bar. Fails with `permission` without Accessibility trust, with
     // `anchors` for invalid anchors, or with CancellationError.
@@ -50,8 +61,8 @@ class NativeMenuItems {
     // Moves an item into `to` (hidden or visible), next to `relativeTo` when given, by a
     // synthetic command-drag, and answers a fresh snapshot once the item is seen in place.
     Task<NativeMenuSnapshot> move(std::string id, NativeMenuSection to,
-                                  std::optional<std::string> relativeTo, bool beforePeer,
-                                  std::set<std::string> preserving, bool waitForClickRelease,
+                                  std::optional<std::string> relativeTo, PeerSide side,
+                                  std::set<std::string> preserving, ClickRelease clickRelease,
                                   AnchorsProvider anchors);
 
     void openAccessibilitySettings();
@@ -62,6 +73,7 @@ class NativeMenuItems {
 
     RunLoop& loop_;
     platform::Platform& platform_;
+    ThreadChecker mainThread_;
     bool moving_ = false;
     NativeMenuReader reader_;
     std::unique_ptr<NativeMenuMover> mover_;

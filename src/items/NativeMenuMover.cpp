@@ -9,14 +9,14 @@
 #include "base/Sleep.h"
 #include "base/TaskContext.h"
 #include "items/NativeMenuError.h"
+#include "items/SyntheticPointer.h"
 
 namespace quorvane {
 namespace {
 
-using platform::Event;
 using platform::EventFlags;
-using platform::EventType;
-using platform::InputEvents;
+using HitTest = NativeMenuReader::HitTest;
+using Case = NativeMenuError::Case;
 
 // Items this far apart vertically are on different rows.
 constexpr double rowTolerance = 10;
@@ -30,7 +30,7 @@ constexpr double minimumOvershoot = 12;
 // Drag moves are not offered from this version on; the position table is used instead.
 constexpr platform::OperatingSystemVersion positionTableVersion{27, 0, 0};
 
-[[noreturn]] void fail(NativeMenuError::Case which) {
+[[noreturn]] void fail(Case which) {
     throw NativeMenuError(which);
 }
 
@@ -55,146 +55,65 @@ class MovingScope {
     NativeMenuItems& items_;
 };
 
-// The synthetic pointer of one move. Whatever way the move ends (success, failure, cancellation
-// or its task being destroyed), a button it pressed is released at the start point and a pointer
-// it moved is put back where the user left it.
-class SyntheticPointer {
-  public:
-    SyntheticPointer(InputEvents& input, platform::EventSource source, Point home,
-                     EventFlags userFlags)
-        : input_(input), source_(source), home_(home), userFlags_(userFlags) {}
-    SyntheticPointer(const SyntheticPointer&) = delete;
-    SyntheticPointer& operator=(const SyntheticPointer&) = delete;
-    ~SyntheticPointer() {
-        try {
-            if (pressedAt_) {
-                release();
-            }
-            if (moved_) {
-                restore();
-            }
-        } catch (...) {
-            // Nothing may escape a destructor; the platform calls do not throw in practice.
-        }
-    }
-
-    void moveTo(Point point) {
-        post(EventType::mouseMoved, point, userFlags_);
-        moved_ = true;
-    }
-
-    void press(Point point) {
-        // Made before the press, so that the button can always be let go again.
-        spareRelease_ = make(EventType::leftMouseUp, point, platform::eventFlags::command);
-        post(EventType::leftMouseDown, point, platform::eventFlags::command);
-        pressedAt_ = point;
-        moved_ = true;
-    }
-
-    void drag(Point point) {
-        post(EventType::leftMouseDragged, point, platform::eventFlags::command);
-    }
-
-    void drop(Point point) {
-        post(EventType::leftMouseUp, point, platform::eventFlags::command);
-        pressedAt_.reset();
-    }
-
-    // Puts the pointer back; fails with `events` when the closing mouse-moved cannot be made.
-    void restore() {
-        moved_ = false;
-        input_.warpMouseCursorPosition(home_);
-        post(EventType::mouseMoved, home_, userFlags_);
-    }
-
-  private:
-    Event make(EventType type, Point point, EventFlags flags) {
-        auto event = input_.createMouseEvent(&source_, type, point, platform::MouseButton::left);
-        if (!event) {
-            fail(NativeMenuError::Case::events);
-        }
-        InputEvents::setFlags(*event, flags);
-        InputEvents::setIntegerValueField(*event, platform::EventField::mouseEventClickState, 1);
-        return *event;
-    }
-
-    void post(EventType type, Point point, EventFlags flags) {
-        input_.post(platform::EventTapLocation::hid, make(type, point, flags));
-    }
-
-    // A left-mouse-up with the command flag at the press point.
-    void release() {
-        const Point at = *std::exchange(pressedAt_, std::nullopt);
-        auto event = input_.createMouseEvent(&source_, EventType::leftMouseUp, at,
-                                             platform::MouseButton::left);
-        if (event) {
-            InputEvents::setFlags(*event, platform::eventFlags::command);
-            InputEvents::setIntegerValueField(*event, platform::EventField::mouseEventClickState,
-                                              1);
-        } else {
-            event = spareRelease_;
-        }
-        if (event) {
-            input_.post(platform::EventTapLocation::hid, *event);
-        }
-    }
-
-    InputEvents& input_;
-    platform::EventSource source_;
-    Point home_;
-    EventFlags userFlags_;
-    bool moved_ = false;
-    std::optional<Point> pressedAt_;
-    std::optional<Event> spareRelease_;
-};
-
 }  // namespace
 
 NativeMenuMover::NativeMenuMover(NativeMenuItems& items, platform::Platform& platform)
     : items_(items), platform_(platform) {}
 
 Task<NativeMenuSnapshot> NativeMenuMover::move(std::string id, NativeMenuSection to,
-                                               std::optional<std::string> relativeTo,
-                                               bool beforePeer, std::set<std::string> preserving,
-                                               bool waitForClickRelease,
+                                               std::optional<std::string> relativeTo, PeerSide side,
+                                               std::set<std::string> preserving,
+                                               ClickRelease clickRelease,
                                                NativeMenuItems::AnchorsProvider anchors) {
-    using C = NativeMenuError::Case;
-    auto freshAnchors = [&anchors]() -> std::optional<NativeMenuAnchors> {
-        if (!anchors) {
-            return std::nullopt;
-        }
-        auto fresh = anchors();
-        if (!fresh || !fresh->isValid()) {
-            return std::nullopt;
-        }
-        return fresh;
-    };
-    auto& reader = items_.reader();
-    auto& input = platform_.inputEvents;
+    mainThread_.check("NativeMenuMover::move");
+    Move move{std::move(id), to, std::move(relativeTo), side, std::move(anchors), {}, 0, {}};
+    move.initial = checkPreconditions(move);
+    const MovingScope moving(items_);
+    checkCancellation();
+    move.userFlags = co_await waitForIdleInput(clickRelease);
+    requireDistinctPeer(move);
+    move.keep = identifiersToKeep(move, std::move(preserving));
+    if (auto placed = co_await alreadyPlaced(move)) {
+        co_return std::move(*placed);
+    }
+    const Aim aim = co_await takeAim(move);
+    SyntheticPointer pointer = makePointer(move.userFlags);
+    const DragPath path = dragPath(move, aim);
+    checkCancellation();
+    co_await pointAt(pointer, path.start);
+    co_await confirmAim(move, aim);
+    co_await drag(pointer, path);
+    co_return co_await verify(move);
+}
 
+NativeMenuAnchors NativeMenuMover::checkPreconditions(const Move& move) {
     if (platform_.systemInfo.operatingSystemVersion() >= positionTableVersion) {
-        fail(C::events);
+        fail(Case::events);
     }
     if (items_.moving()) {
-        fail(C::busy);
+        fail(Case::busy);
     }
-    if (to != NativeMenuSection::hidden && to != NativeMenuSection::visible) {
-        fail(C::anchors);
+    if (move.to != NativeMenuSection::hidden && move.to != NativeMenuSection::visible) {
+        fail(Case::anchors);
     }
     if (!platform_.accessibility.isProcessTrusted()) {
-        fail(C::permission);
+        fail(Case::permission);
     }
-    if (!input.preflightPostEventAccess()) {
-        fail(C::inputPermission);
+    if (!platform_.inputEvents.preflightPostEventAccess()) {
+        fail(Case::inputPermission);
     }
-    const auto initial = freshAnchors();
+    const auto initial = freshAnchors(move);
     if (!initial) {
-        fail(C::anchors);
+        fail(Case::anchors);
     }
+    return *initial;
+}
 
-    MovingScope movingScope(items_);
-    checkCancellation();
-    if (waitForClickRelease) {
+// Waits for a click that started the request, and for the buttons, to be let go; answers the
+// modifier flags in force then. Fails with `busy` while the user still holds a button or key.
+Task<EventFlags> NativeMenuMover::waitForIdleInput(ClickRelease clickRelease) {
+    auto& input = platform_.inputEvents;
+    if (clickRelease == ClickRelease::waitFirst) {
         co_await sleep(clickReleaseWait);
     }
     const TimePoint buttonsDeadline = now() + buttonReleaseLimit;
@@ -203,152 +122,202 @@ Task<NativeMenuSnapshot> NativeMenuMover::move(std::string id, NativeMenuSection
     }
     const EventFlags userFlags = input.flagsState(platform::EventSourceState::combinedSession);
     if (input.pressedMouseButtons() != 0 || (userFlags & platform::eventFlags::modifiers) != 0) {
-        fail(C::busy);
+        fail(Case::busy);
     }
-    if (relativeTo == id) {
-        fail(C::missing);
-    }
-    std::set<std::string> keep = std::move(preserving);
-    keep.insert(id);
-    if (relativeTo) {
-        keep.insert(*relativeTo);
-    }
+    co_return userFlags;
+}
 
-    // Already in place?
-    NativeMenuItem item = co_await reader.refresh(id, *initial, true);
-    if (!item.isMovable) {
-        fail(C::fixed);
+void NativeMenuMover::requireDistinctPeer(const Move& move) {
+    if (move.peer == move.id) {
+        fail(Case::missing);
     }
-    if (item.section == NativeMenuSection::otherDisplay) {
-        fail(C::missing);
+}
+
+std::set<std::string> NativeMenuMover::identifiersToKeep(const Move& move,
+                                                         std::set<std::string> preserving) {
+    preserving.insert(move.id);
+    if (move.peer) {
+        preserving.insert(*move.peer);
     }
-    if (relativeTo) {
-        const NativeMenuItem peer = co_await reader.refresh(*relativeTo, *initial, true);
-        if (peer.section != to) {
-            fail(C::missing);
+    return preserving;
+}
+
+// A snapshot when the item already is where it should be, so that nothing needs to move.
+Task<std::optional<NativeMenuSnapshot>> NativeMenuMover::alreadyPlaced(const Move& move) {
+    auto& reader = items_.reader();
+    const NativeMenuItem item = co_await reader.refresh(move.id, move.initial, HitTest::require);
+    requireMovable(item);
+    if (move.peer) {
+        const NativeMenuItem peer =
+            co_await reader.refresh(*move.peer, move.initial, HitTest::require);
+        if (peer.section != move.to) {
+            fail(Case::missing);
         }
-        if (item.section == to) {
-            NativeMenuSnapshot snapshot = co_await items_.snapshot(*initial, keep);
-            if (isImmediatelyPlaced(id, *relativeTo, beforePeer, to, snapshot)) {
+        if (item.section == move.to) {
+            NativeMenuSnapshot snapshot = co_await items_.snapshot(move.initial, move.keep);
+            if (isImmediatelyPlaced(move.id, *move.peer, move.side, move.to, snapshot)) {
                 co_return snapshot;
             }
         }
-    } else if (item.section == to) {
-        co_return co_await items_.snapshot(*initial, keep);
+    } else if (item.section == move.to) {
+        co_return co_await items_.snapshot(move.initial, move.keep);
     }
+    co_return std::nullopt;
+}
 
-    // Where to press and where to drop, on the geometry of now.
-    const auto dragAnchors = freshAnchors();
-    if (!dragAnchors || dragAnchors->display != initial->display) {
-        fail(C::anchors);
+// The item and its peer on the geometry of now, which must still be that of the first look.
+Task<NativeMenuMover::Aim> NativeMenuMover::takeAim(const Move& move) {
+    auto& reader = items_.reader();
+    const auto anchors = freshAnchors(move);
+    if (!anchors || anchors->display != move.initial.display) {
+        fail(Case::anchors);
     }
-    item = co_await reader.refresh(id, *dragAnchors, true);
-    if (!item.isMovable) {
-        fail(C::fixed);
+    const NativeMenuItem item = co_await reader.refresh(move.id, *anchors, HitTest::require);
+    // Judged before the item's section, which a toggle that left its row makes another display's.
+    if (!(std::abs(anchors->toggle.midY() - item.frame.midY()) < toggleRowTolerance)) {
+        fail(Case::anchors);
     }
-    if (item.section == NativeMenuSection::otherDisplay) {
-        fail(C::missing);
-    }
-    std::optional<Rect> peerFrame;
-    if (relativeTo) {
-        const NativeMenuItem peer = co_await reader.refresh(*relativeTo, *dragAnchors, true);
-        if (peer.section != to || !onSameRow(peer.frame, item.frame)) {
-            fail(C::missing);
+    requireMovable(item);
+    Aim aim{*anchors, item.frame, std::nullopt};
+    if (move.peer) {
+        const NativeMenuItem peer = co_await reader.refresh(*move.peer, *anchors, HitTest::require);
+        if (peer.section != move.to || !onSameRow(peer.frame, item.frame)) {
+            fail(Case::missing);
         }
-        peerFrame = peer.frame;
+        aim.peerFrame = peer.frame;
     }
+    co_return aim;
+}
 
+SyntheticPointer NativeMenuMover::makePointer(EventFlags userFlags) {
+    auto& input = platform_.inputEvents;
     auto source = input.createEventSource(platform::EventSourceState::privateState);
     const auto location = input.createEvent();
     if (!source || !location) {
-        fail(C::events);
+        fail(Case::events);
     }
     input.setLocalEventsSuppressionInterval(*source, 0);
-    SyntheticPointer pointer(input, *source, location->location, userFlags);
+    return SyntheticPointer(input, *source, location->location, userFlags);
+}
 
-    const Rect itemFrame = item.frame;
-    const Point start = itemFrame.center();
-    if (!(std::abs(dragAnchors->toggle.midY() - start.y) < toggleRowTolerance)) {
-        fail(C::anchors);
-    }
+// Press at the item's centre; drop on the peer's near edge, or just past the divider or the
+// toggle, but never at the display's edge.
+NativeMenuMover::DragPath NativeMenuMover::dragPath(const Move& move, const Aim& aim) {
+    const Point start = aim.itemFrame.center();
     double targetX = 0;
-    if (peerFrame) {
-        targetX = beforePeer ? peerFrame->minX() + 1 : peerFrame->maxX() - 1;
+    if (aim.peerFrame) {
+        targetX =
+            move.side == PeerSide::before ? aim.peerFrame->minX() + 1 : aim.peerFrame->maxX() - 1;
     } else {
-        const double overshoot = std::max(0.5 * itemFrame.width, minimumOvershoot);
-        const Rect& display = dragAnchors->display;
-        targetX = to == NativeMenuSection::visible
-                      ? std::min(dragAnchors->toggle.maxX() + overshoot,
+        const double overshoot = std::max(0.5 * aim.itemFrame.width, minimumOvershoot);
+        const Rect& display = aim.anchors.display;
+        targetX = move.to == NativeMenuSection::visible
+                      ? std::min(aim.anchors.toggle.maxX() + overshoot,
                                  display.maxX() - displayEdgeMargin)
-                      : std::max(dragAnchors->boundary.minX() - overshoot,
+                      : std::max(aim.anchors.boundary.minX() - overshoot,
                                  display.minX() + displayEdgeMargin);
     }
-    const Point target{targetX, start.y};
+    return {start, {targetX, start.y}};
+}
 
-    checkCancellation();
+Task<void> NativeMenuMover::pointAt(SyntheticPointer& pointer, Point start) {
     pointer.moveTo(start);
     co_await sleep(pointerSettle);
+}
 
-    // Nothing may have shifted while the pointer travelled: press only what was aimed at.
-    const auto pressAnchors = freshAnchors();
-    if (!pressAnchors || *pressAnchors != *dragAnchors) {
-        fail(C::anchors);
+// Nothing may have shifted while the pointer travelled: press only what was aimed at.
+Task<void> NativeMenuMover::confirmAim(const Move& move, const Aim& aim) {
+    auto& reader = items_.reader();
+    const auto anchors = freshAnchors(move);
+    if (!anchors || *anchors != aim.anchors) {
+        fail(Case::anchors);
     }
-    item = co_await reader.refresh(id, *pressAnchors, true);
-    if (item.frame != itemFrame) {
-        fail(C::unverified);
+    const NativeMenuItem item = co_await reader.refresh(move.id, *anchors, HitTest::require);
+    if (item.frame != aim.itemFrame) {
+        fail(Case::unverified);
     }
-    if (relativeTo) {
-        const NativeMenuItem peer = co_await reader.refresh(*relativeTo, *pressAnchors, true);
-        if (peer.section != to || peer.frame != *peerFrame) {
-            fail(C::unverified);
+    if (move.peer) {
+        const NativeMenuItem peer = co_await reader.refresh(*move.peer, *anchors, HitTest::require);
+        if (peer.section != move.to || peer.frame != *aim.peerFrame) {
+            fail(Case::unverified);
         }
     }
+}
 
-    pointer.press(start);
+Task<void> NativeMenuMover::drag(SyntheticPointer& pointer, const DragPath& path) {
+    pointer.press(path.start);
     co_await sleep(pressHold);
-    pointer.drag(target);
+    pointer.drag(path.target);
     co_await sleep(dragHold);
-    pointer.drop(target);
+    pointer.drop(path.target);
     pointer.restore();
+}
 
-    // Arrived only when seen in place by two checks in a row.
-    const TimePoint deadline = now() + (relativeTo ? verifyLimitWithPeer : verifyLimit);
+// Arrived only when seen in place by two checks in a row.
+Task<NativeMenuSnapshot> NativeMenuMover::verify(const Move& move) {
+    const TimePoint deadline = now() + (move.peer ? verifyLimitWithPeer : verifyLimit);
     bool seenBefore = false;
     while (true) {
         if (now() > deadline) {
-            fail(C::unverified);
+            fail(Case::unverified);
         }
         checkCancellation();
-        const auto checkAnchors = freshAnchors();
-        if (!checkAnchors) {
-            fail(C::anchors);
+        const auto anchors = freshAnchors(move);
+        if (!anchors) {
+            fail(Case::anchors);
         }
-        std::optional<NativeMenuItem> current;
-        try {
-            current = co_await reader.refresh(id, *checkAnchors, false);
-        } catch (const NativeMenuError&) {
-            // Not found this time: not in place yet.
-        }
-        bool placed = current && current->section == to;
-        std::optional<NativeMenuSnapshot> snapshot;
-        if (placed && relativeTo) {
-            snapshot = co_await items_.snapshot(*checkAnchors, keep);
-            placed = isImmediatelyPlaced(id, *relativeTo, beforePeer, to, *snapshot);
-        }
-        if (placed && seenBefore) {
-            if (!snapshot) {
-                snapshot = co_await items_.snapshot(*checkAnchors, keep);
+        Placement check = co_await checkPlaced(move, *anchors);
+        if (check.placed && seenBefore) {
+            if (check.snapshot) {
+                co_return std::move(*check.snapshot);
             }
-            co_return std::move(*snapshot);
+            co_return co_await items_.snapshot(*anchors, move.keep);
         }
-        seenBefore = placed;
+        seenBefore = check.placed;
         co_await sleep(verifyInterval);
     }
 }
 
+Task<NativeMenuMover::Placement> NativeMenuMover::checkPlaced(const Move& move,
+                                                              const NativeMenuAnchors& anchors) {
+    std::optional<NativeMenuItem> current;
+    try {
+        current = co_await items_.reader().refresh(move.id, anchors, HitTest::skip);
+    } catch (const NativeMenuError&) {
+        // Not found this time: not in place yet.
+    }
+    Placement check;
+    check.placed = current && current->section == move.to;
+    if (check.placed && move.peer) {
+        check.snapshot = co_await items_.snapshot(anchors, move.keep);
+        check.placed =
+            isImmediatelyPlaced(move.id, *move.peer, move.side, move.to, *check.snapshot);
+    }
+    co_return check;
+}
+
+std::optional<NativeMenuAnchors> NativeMenuMover::freshAnchors(const Move& move) {
+    if (!move.anchors) {
+        return std::nullopt;
+    }
+    auto fresh = move.anchors();
+    if (!fresh || !fresh->isValid()) {
+        return std::nullopt;
+    }
+    return fresh;
+}
+
+void NativeMenuMover::requireMovable(const NativeMenuItem& item) {
+    if (!item.isMovable) {
+        fail(Case::fixed);
+    }
+    if (item.section == NativeMenuSection::otherDisplay) {
+        fail(Case::missing);
+    }
+}
+
 bool NativeMenuMover::isImmediatelyPlaced(const std::string& id, const std::string& peer,
-                                          bool beforePeer, NativeMenuSection section,
+                                          PeerSide side, NativeMenuSection section,
                                           const NativeMenuSnapshot& snapshot) {
     std::vector<const NativeMenuItem*> row;
     for (const auto& item : snapshot.items) {
@@ -372,7 +341,7 @@ bool NativeMenuMover::isImmediatelyPlaced(const std::string& id, const std::stri
     if (!i || !j) {
         return false;
     }
-    if (beforePeer ? *i + 1 != *j : *i != *j + 1) {
+    if (side == PeerSide::before ? *i + 1 != *j : *i != *j + 1) {
         return false;
     }
     const Rect& left = row[std::min(*i, *j)]->frame;

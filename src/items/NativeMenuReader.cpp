@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 
+#include "base/CheckCancellation.h"
 #include "base/Text.h"
 #include "base/Uuid.h"
 #include "items/NativeMenuError.h"
@@ -94,13 +95,20 @@ auto NativeMenuReader::onQueue(F work) -> Task<std::invoke_result_t<F&, const St
 Task<NativeMenuSnapshot> NativeMenuReader::scan(std::vector<NativeMenuApplication> apps,
                                                 NativeMenuAnchors anchors,
                                                 std::set<std::string> preserving) {
-    auto work = [this, apps = std::move(apps), anchors, preserving = std::move(preserving)](
-                    const StopFlag& stop) { return scanOnQueue(apps, anchors, preserving, stop); };
-    co_return co_await onQueue(std::move(work));
+    mainThread_.check("NativeMenuReader::scan");
+    auto work = [this, apps = std::move(apps), anchors](const StopFlag& stop) {
+        return probeAll(apps, anchors, stop);
+    };
+    Probed probed = co_await onQueue(std::move(work));
+    // Checked on the loop, where the caller resumes: a cancellation that came after the last
+    // probe still leaves the records alone.
+    checkCancellation();
+    co_return commit(std::move(probed), preserving);
 }
 
 Task<NativeMenuItem> NativeMenuReader::refresh(std::string id, NativeMenuAnchors anchors,
-                                               bool hitTest) {
+                                               HitTest hitTest) {
+    mainThread_.check("NativeMenuReader::refresh");
     auto work = [this, id = std::move(id), anchors, hitTest](const StopFlag& stop) {
         return refreshOnQueue(id, anchors, hitTest, stop);
     };
@@ -108,29 +116,27 @@ Task<NativeMenuItem> NativeMenuReader::refresh(std::string id, NativeMenuAnchors
 }
 
 Task<std::optional<platform::AXElement>> NativeMenuReader::shelfMenu(std::string id) {
+    mainThread_.check("NativeMenuReader::shelfMenu");
     auto work = [this, id = std::move(id)](const StopFlag&) -> std::optional<platform::AXElement> {
-        const auto found = records_.find(id);
-        if (found == records_.end()) {
-            return std::nullopt;
-        }
-        return found->second.menu;
+        const auto found = record(id);
+        return found ? found->menu : std::nullopt;
     };
     co_return co_await onQueue(std::move(work));
 }
 
 Task<std::optional<platform::AXElement>> NativeMenuReader::shelfTarget(NativeMenuItem item,
-                                                                       bool allowOwnerMatch,
-                                                                       bool requireHit) {
-    auto work = [this, item = std::move(item), allowOwnerMatch, requireHit](const StopFlag&) {
-        return shelfTargetOnQueue(item, allowOwnerMatch, requireHit);
+                                                                       OwnerMatch ownerMatch,
+                                                                       HitTest hitTest) {
+    mainThread_.check("NativeMenuReader::shelfTarget");
+    auto work = [this, item = std::move(item), ownerMatch, hitTest](const StopFlag& stop) {
+        return shelfTargetOnQueue(item, ownerMatch, hitTest, stop);
     };
     co_return co_await onQueue(std::move(work));
 }
 
-NativeMenuSnapshot NativeMenuReader::scanOnQueue(const std::vector<NativeMenuApplication>& apps,
-                                                 const NativeMenuAnchors& anchors,
-                                                 const std::set<std::string>& preserving,
-                                                 const StopFlag& stop) {
+NativeMenuReader::Probed NativeMenuReader::probeAll(const std::vector<NativeMenuApplication>& apps,
+                                                    const NativeMenuAnchors& anchors,
+                                                    const StopFlag& stop) {
     Clock& clock = loop_.clock();
     const TimePoint deadline = clock.now() + scanBudget;
 
@@ -175,10 +181,7 @@ NativeMenuSnapshot NativeMenuReader::scanOnQueue(const std::vector<NativeMenuApp
         startNext();
     }
 
-    const auto& previous = records_;
-    std::map<std::string, Record> fresh;
-    std::vector<NativeMenuItem> items;
-    bool incomplete = false;
+    Probed probed;
     std::size_t consumed = 0;
     while (running > 0) {
         // Wakes for each result, and once when the caller cancels, to stop the probes.
@@ -200,42 +203,42 @@ NativeMenuSnapshot NativeMenuReader::scanOnQueue(const std::vector<NativeMenuApp
             }
             ++consumed;
             --running;
-            incomplete = incomplete || result.incomplete;
-            for (std::size_t i = 0; i < result.records.size(); ++i) {
-                Record record = std::move(result.records[i]);
-                NativeMenuItem item = std::move(result.items[i]);
-                // The element keeps its identifier when exactly one remembered record of the
-                // same process holds it, and no other item of this reading took it already.
-                const Record* match = nullptr;
-                int matches = 0;
-                for (const auto& [id, old] : previous) {
-                    if (old.app.pid == record.app.pid && old.element == record.element) {
-                        match = &old;
-                        ++matches;
-                    }
-                }
-                if (matches == 1 && !fresh.contains(match->id)) {
-                    record.id = match->id;
-                    item.id = match->id;
-                }
-                items.push_back(std::move(item));
-                fresh.insert_or_assign(record.id, std::move(record));
-            }
+            probed.incomplete = probed.incomplete || result.incomplete;
+            probed.apps.push_back(std::move(result));
             if (stop->load() || clock.now() >= deadline) {
-                incomplete = true;
+                probed.incomplete = true;
                 *probesStop = true;
             } else if (started < order.size()) {
                 startNext();
             }
         }
     }
-    if (stop->load()) {
-        throw CancellationError{};
+    return probed;
+}
+
+NativeMenuSnapshot NativeMenuReader::commit(Probed probed,
+                                            const std::set<std::string>& preserving) {
+    mainThread_.check("NativeMenuReader::commit");
+    std::lock_guard lock(recordsMutex_);
+    std::map<std::string, Record> fresh;
+    std::vector<NativeMenuItem> items;
+    for (AppResult& result : probed.apps) {
+        for (std::size_t i = 0; i < result.records.size(); ++i) {
+            Record record = std::move(result.records[i]);
+            NativeMenuItem item = std::move(result.items[i]);
+            // No other item of this reading may have taken the identifier already.
+            if (auto kept = rememberedIdentifier(record); kept && !fresh.contains(*kept)) {
+                record.id = *kept;
+                item.id = *kept;
+            }
+            items.push_back(std::move(item));
+            fresh.insert_or_assign(record.id, std::move(record));
+        }
     }
 
     std::map<std::string, Record> kept;
     for (const auto& id : preserving) {
-        if (const auto found = previous.find(id); found != previous.end()) {
+        if (const auto found = records_.find(id); found != records_.end()) {
             kept.insert(*found);
         }
     }
@@ -246,7 +249,29 @@ NativeMenuSnapshot NativeMenuReader::scanOnQueue(const std::vector<NativeMenuApp
 
     std::stable_sort(items.begin(), items.end(),
                      [](const auto& a, const auto& b) { return a.frame.minX() < b.frame.minX(); });
-    return NativeMenuSnapshot{std::move(items), incomplete};
+    return NativeMenuSnapshot{std::move(items), probed.incomplete};
+}
+
+std::optional<std::string> NativeMenuReader::rememberedIdentifier(const Record& record) const {
+    std::optional<std::string> match;
+    for (const auto& [id, old] : records_) {
+        if (old.app.pid == record.app.pid && old.element == record.element) {
+            if (match) {
+                return std::nullopt;  // ambiguous
+            }
+            match = id;
+        }
+    }
+    return match;
+}
+
+std::optional<NativeMenuReader::Record> NativeMenuReader::record(const std::string& id) const {
+    std::lock_guard lock(recordsMutex_);
+    const auto found = records_.find(id);
+    if (found == records_.end()) {
+        return std::nullopt;
+    }
+    return found->second;
 }
 
 NativeMenuReader::AppResult NativeMenuReader::probe(const NativeMenuApplication& app,
@@ -263,11 +288,12 @@ NativeMenuReader::AppResult NativeMenuReader::probe(const NativeMenuApplication&
         result.incomplete = error == AXError::cannotComplete;
         return result;
     }
-    const auto found = leaves(*root, appDeadline, stopped);
-    const auto extraLeaves = static_cast<Duration::rep>(found.size() > 1 ? found.size() - 1 : 0);
+    const Leaves found = leaves(*root, appDeadline, stopped);
+    const std::size_t count = found.elements.size();
+    const auto extraLeaves = static_cast<Duration::rep>(count > 1 ? count - 1 : 0);
     const TimePoint itemDeadline =
         std::min(appDeadline + perLeafBudget * extraLeaves, scanDeadline);
-    for (const auto& leaf : found) {
+    for (const auto& leaf : found.elements) {
         if (clock.now() >= itemDeadline || stopped()) {
             break;
         }
@@ -278,99 +304,92 @@ NativeMenuReader::AppResult NativeMenuReader::probe(const NativeMenuApplication&
         }
         if (item->section == NativeMenuSection::hidden ||
             item->section == NativeMenuSection::otherDisplay) {
-            const auto children = accessibility_.copyAttributeValue(leaf, ax::children);
-            if (children) {
-                if (const auto* list = platform::valueAs<std::vector<AXElement>>(*children)) {
-                    for (const auto& child : *list) {
-                        if (text(prepared(child), ax::role) == ax::menuRole) {
-                            record.menu = child;
-                            break;
-                        }
-                    }
-                }
-            }
+            record.menu = menuOf(leaf, itemDeadline, stopped);
         }
         result.records.push_back(std::move(record));
         result.items.push_back(std::move(*item));
     }
-    result.incomplete = stopped() || clock.now() >= itemDeadline;
+    // Cut off anywhere, in the search or among the items, the application may have had more.
+    result.incomplete = found.cutOff || stopped() || clock.now() >= itemDeadline;
     return result;
 }
 
+std::optional<platform::AXElement> NativeMenuReader::menuOf(const platform::AXElement& leaf,
+                                                            TimePoint deadline,
+                                                            const Stopped& stopped) {
+    Clock& clock = loop_.clock();
+    const auto children = accessibility_.copyAttributeValue(leaf, ax::children);
+    if (!children) {
+        return std::nullopt;
+    }
+    const auto* list = platform::valueAs<std::vector<AXElement>>(*children);
+    if (!list) {
+        return std::nullopt;
+    }
+    const std::size_t count = std::min(list->size(), maximumChildren);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (clock.now() >= deadline || stopped()) {
+            return std::nullopt;
+        }
+        if (text(prepared((*list)[i]), ax::role) == ax::menuRole) {
+            return (*list)[i];
+        }
+    }
+    return std::nullopt;
+}
+
 NativeMenuItem NativeMenuReader::refreshOnQueue(const std::string& id,
-                                                const NativeMenuAnchors& anchors, bool hitTest,
+                                                const NativeMenuAnchors& anchors, HitTest hitTest,
                                                 const StopFlag& stop) {
     if (stop->load()) {
         throw CancellationError{};
     }
-    const auto found = records_.find(id);
-    if (found == records_.end()) {
+    const auto remembered = record(id);
+    if (!remembered) {
         throw NativeMenuError(NativeMenuError::Case::missing);
     }
-    const Record& record = found->second;
-    const auto root = extrasMenuBar(record.app.pid);
+    const auto root = extrasMenuBar(remembered->app.pid);
     if (!root) {
         throw NativeMenuError(NativeMenuError::Case::missing);
     }
-    const auto foundLeaves =
+    const auto found =
         leaves(*root, loop_.clock().now() + refreshSearchBudget, [&] { return stop->load(); });
     if (stop->load()) {
         throw CancellationError{};
     }
-    if (std::count(foundLeaves.begin(), foundLeaves.end(), record.element) != 1) {
+    const auto& elements = found.elements;
+    if (std::count(elements.begin(), elements.end(), remembered->element) != 1) {
         throw NativeMenuError(NativeMenuError::Case::missing);
     }
-    auto item = model(record, anchors);
+    auto item = model(*remembered, anchors);
     if (!item) {
         throw NativeMenuError(NativeMenuError::Case::missing);
     }
-    if (hitTest && !hitTestLandsOn(record.element, item->frame.center())) {
+    if (hitTest == HitTest::require && !hitTestLandsOn(remembered->element, item->frame.center())) {
         throw NativeMenuError(NativeMenuError::Case::missing);
     }
     return *item;
 }
 
 std::optional<platform::AXElement> NativeMenuReader::shelfTargetOnQueue(const NativeMenuItem& item,
-                                                                        bool allowOwnerMatch,
-                                                                        bool requireHit) {
+                                                                        OwnerMatch ownerMatch,
+                                                                        HitTest hitTest,
+                                                                        const StopFlag& stop) {
     const auto root = extrasMenuBar(item.processID);
     if (!root) {
         return std::nullopt;
     }
     const auto found =
-        leaves(*root, loop_.clock().now() + targetSearchBudget, [] { return false; });
-
-    std::vector<AXElement> candidates;
-    auto matching = [&](std::string_view attribute, const std::string& wanted) {
-        std::vector<AXElement> matches;
-        for (const auto& leaf : found) {
-            if (text(leaf, attribute) == wanted) {
-                matches.push_back(leaf);
-            }
-        }
-        return matches;
-    };
-    const auto record = records_.find(item.id);
-    if (record != records_.end() &&
-        std::find(found.begin(), found.end(), record->second.element) != found.end()) {
-        candidates = {record->second.element};
-    } else if (item.accessibilityIdentifier &&
-               !(candidates = matching(ax::identifier, *item.accessibilityIdentifier)).empty()) {
-        // Matched by the stable identifier.
-    } else {
-        candidates = matching(ax::title, item.title);
-        if (candidates.empty()) {
-            candidates = matching(ax::description, item.title);
-        }
-        if (candidates.empty() && allowOwnerMatch) {
-            candidates = found;
-        }
+        leaves(*root, loop_.clock().now() + targetSearchBudget, [&] { return stop->load(); });
+    if (stop->load()) {
+        throw CancellationError{};
     }
+    const auto candidates = shelfCandidates(item, found.elements, ownerMatch);
     if (candidates.size() != 1) {
         return std::nullopt;
     }
     const AXElement& candidate = candidates.front();
-    if (!requireHit) {
+    if (hitTest == HitTest::skip) {
         return candidate;
     }
     const auto bounds = frame(candidate);
@@ -381,21 +400,55 @@ std::optional<platform::AXElement> NativeMenuReader::shelfTargetOnQueue(const Na
     return candidate;
 }
 
-std::vector<platform::AXElement> NativeMenuReader::leaves(const platform::AXElement& root,
-                                                          TimePoint deadline,
-                                                          const Stopped& stopped) {
+std::vector<platform::AXElement> NativeMenuReader::shelfCandidates(
+    const NativeMenuItem& item, const std::vector<platform::AXElement>& leaves,
+    OwnerMatch ownerMatch) {
+    auto matching = [&](std::string_view attribute, const std::string& wanted) {
+        std::vector<AXElement> matches;
+        for (const auto& leaf : leaves) {
+            if (text(leaf, attribute) == wanted) {
+                matches.push_back(leaf);
+            }
+        }
+        return matches;
+    };
+    // The remembered element, else the stable identifier, else the title.
+    if (const auto remembered = record(item.id);
+        remembered &&
+        std::find(leaves.begin(), leaves.end(), remembered->element) != leaves.end()) {
+        return {remembered->element};
+    }
+    if (item.accessibilityIdentifier) {
+        if (auto byIdentifier = matching(ax::identifier, *item.accessibilityIdentifier);
+            !byIdentifier.empty()) {
+            return byIdentifier;
+        }
+    }
+    auto byTitle = matching(ax::title, item.title);
+    if (byTitle.empty()) {
+        byTitle = matching(ax::description, item.title);
+    }
+    if (byTitle.empty() && ownerMatch == OwnerMatch::allow) {
+        return leaves;
+    }
+    return byTitle;
+}
+
+NativeMenuReader::Leaves NativeMenuReader::leaves(const platform::AXElement& root,
+                                                  TimePoint deadline, const Stopped& stopped) {
     Clock& clock = loop_.clock();
-    std::vector<AXElement> result;
+    Leaves result;
     std::vector<std::pair<AXElement, int>> stack{{root, 0}};
     while (!stack.empty()) {
         auto [element, depth] = std::move(stack.back());
         stack.pop_back();
         if (clock.now() >= deadline || stopped()) {
+            result.cutOff = true;
             return result;
         }
         prepared(element);
         if (text(element, ax::role) == ax::menuBarItemRole) {
-            result.push_back(element);
+            result.elements.push_back(element);
             continue;
         }
         if (depth > maximumSearchDepth) {

@@ -11,6 +11,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using Numbers = MenuBarPositionTable::Numbers;
+using Edit = MenuBarPositionTable::Edit;
+
 constexpr std::string_view plistExtension = ".plist";
 
 [[noreturn]] void fail(NativeMenuError::Case which) {
@@ -22,15 +25,15 @@ bool isValidNumber(const PropertyList& value) {
 }
 
 // Same keys, and equal numbers under each.
-bool sameTable(const MenuBarPositionTable::Numbers& a, const MenuBarPositionTable::Numbers& b) {
+bool sameTable(const Numbers& a, const Numbers& b) {
     return a == b;
 }
 
-MenuBarPositionTable::Numbers checkedNumbers(const PropertyList* value) {
+Numbers checkedNumbers(const PropertyList* value) {
     if (!value || !value->isDictionary()) {
         fail(NativeMenuError::Case::positionFormat);
     }
-    MenuBarPositionTable::Numbers numbers;
+    Numbers numbers;
     for (const auto& [name, number] : value->dictionary()) {
         // A Boolean would read as a number on the platform; it is refused.
         if (!isValidNumber(number)) {
@@ -39,6 +42,28 @@ MenuBarPositionTable::Numbers checkedNumbers(const PropertyList* value) {
         numbers.emplace(name, number);
     }
     return numbers;
+}
+
+// The original values of the keys that still hold what the edit wrote; a key someone else
+// changed since is theirs now. Only keys in the table: never add one.
+Numbers restorableEntries(const Edit& edit, const Numbers& current) {
+    Numbers restorable;
+    for (const auto& [name, original] : edit.original) {
+        const auto now = current.find(name);
+        const auto written = edit.written.find(name);
+        if (now != current.end() && written != edit.written.end() &&
+            now->second == written->second) {
+            restorable.emplace(name, original);
+        }
+    }
+    return restorable;
+}
+
+Numbers withValues(Numbers table, const Numbers& values) {
+    for (const auto& [name, number] : values) {
+        table.insert_or_assign(name, number);
+    }
+    return table;
 }
 
 }  // namespace
@@ -152,7 +177,7 @@ bool MenuBarPositionTable::isAccessible() {
     return files_.canOpenForUpdating(file_);
 }
 
-void MenuBarPositionTable::resolveBookmark(bool refreshStale) {
+void MenuBarPositionTable::resolveBookmark(StaleBookmark stale) {
     const auto data = defaults_.data(bookmarkKey);
     if (!data) {
         return;
@@ -165,7 +190,7 @@ void MenuBarPositionTable::resolveBookmark(bool refreshStale) {
         return;
     }
     takeScope(resolved->url);
-    if (refreshStale && resolved->isStale && isAccessible()) {
+    if (stale == StaleBookmark::refresh && resolved->isStale && isAccessible()) {
         auto fresh =
             bookmarks_.bookmarkData(resolved->url, platform::BookmarkCreation::securityScope);
         if (!fresh) {
@@ -177,15 +202,20 @@ void MenuBarPositionTable::resolveBookmark(bool refreshStale) {
     }
 }
 
-PositionTable MenuBarPositionTable::readPositions() {
-    if (!scopedFile_) {
-        resolveBookmark(false);
-    }
+MenuBarPositionTable::Numbers MenuBarPositionTable::fileTable() {
     const auto bytes = files_.contents(file_);
     if (!bytes) {
         fail(NativeMenuError::Case::positionAccess);
     }
-    const auto numbers = parsePositionFile(*bytes);
+    return parsePositionFile(*bytes);
+}
+
+PositionTable MenuBarPositionTable::readPositions() {
+    thread_.check("MenuBarPositionTable");
+    if (!scopedFile_) {
+        resolveBookmark(StaleBookmark::keep);
+    }
+    const auto numbers = fileTable();
     auto result = doubles(numbers);
 
     // While a reveal for the shelf is in force, show the table as it will be after its undo.
@@ -205,6 +235,9 @@ PositionTable MenuBarPositionTable::readPositions() {
 }
 
 MenuBarPositionTable::Numbers MenuBarPositionTable::positions() {
+    if (unsettled_) {
+        settle();
+    }
     const auto name = domain();
     if (!preferences_.synchronize(name)) {
         fail(NativeMenuError::Case::positionFormat);
@@ -213,13 +246,15 @@ MenuBarPositionTable::Numbers MenuBarPositionTable::positions() {
     return checkedTable(value ? &*value : nullptr);
 }
 
-void MenuBarPositionTable::write(const Numbers& table, const Numbers& expected) {
+void MenuBarPositionTable::write(const Numbers& table, const Numbers& expected, const Edit& undo) {
     const auto name = domain();
+    unsettled_ = undo;
     preferences_.setValue(key, PropertyList(PropertyList::Dictionary(table.begin(), table.end())),
                           name);
     if (!preferences_.synchronize(name)) {
         fail(NativeMenuError::Case::positionAccess);
     }
+    unsettled_.reset();
     const auto back = positions();
     for (const auto& [entry, number] : expected) {
         const auto found = back.find(entry);
@@ -229,7 +264,20 @@ void MenuBarPositionTable::write(const Numbers& table, const Numbers& expected) 
     }
 }
 
+// Replaces what a failed write may have left pending with the file's own table, the failed
+// edit undone in it key by key, before anything else synchronises the domain.
+void MenuBarPositionTable::settle() {
+    const auto undo = *unsettled_;
+    const auto current = fileTable();
+    const auto restorable = restorableEntries(undo, current);
+    if (!sameTable(fileTable(), current)) {
+        fail(NativeMenuError::Case::positionChanged);
+    }
+    write(withValues(current, restorable), restorable, undo);
+}
+
 MenuBarPositionTable::Edit MenuBarPositionTable::edit(const Transform& transform) {
+    thread_.check("MenuBarPositionTable");
     if (shelfRecovery()) {
         fail(NativeMenuError::Case::positionChanged);
     }
@@ -255,12 +303,8 @@ MenuBarPositionTable::Edit MenuBarPositionTable::edit(const Transform& transform
     if (written.empty()) {
         return result;
     }
-    auto merged = current;
-    for (const auto& [name, number] : written) {
-        merged.insert_or_assign(name, number);
-    }
     try {
-        write(merged, written);
+        write(withValues(current, written), written, result);
     } catch (const NativeMenuError&) {
         // Undo what reached the file; a failing undo is the more urgent news.
         restore(result);
@@ -270,31 +314,20 @@ MenuBarPositionTable::Edit MenuBarPositionTable::edit(const Transform& transform
 }
 
 void MenuBarPositionTable::restore(const Edit& edit) {
+    thread_.check("MenuBarPositionTable");
     const auto current = positions();
-    Numbers restorable;
-    for (const auto& [name, original] : edit.original) {
-        const auto now = current.find(name);
-        const auto written = edit.written.find(name);
-        // Only a key that is in the table and still holds what was written: never add one.
-        if (now != current.end() && written != edit.written.end() &&
-            now->second == written->second) {
-            restorable.emplace(name, original);
-        }
-    }
+    const auto restorable = restorableEntries(edit, current);
     if (restorable.empty()) {
         return;
     }
     if (!sameTable(positions(), current)) {
         fail(NativeMenuError::Case::positionChanged);
     }
-    auto table = current;
-    for (const auto& [name, number] : restorable) {
-        table.insert_or_assign(name, number);
-    }
-    write(table, restorable);
+    write(withValues(current, restorable), restorable, edit);
 }
 
 bool MenuBarPositionTable::panel(const platform::OpenPanel&, const fs::path& url) {
+    thread_.check("MenuBarPositionTable");
     if (!url.has_filename()) {
         return true;
     }
@@ -302,8 +335,9 @@ bool MenuBarPositionTable::panel(const platform::OpenPanel&, const fs::path& url
 }
 
 Task<bool> MenuBarPositionTable::authorize(platform::WindowRef window) {
+    thread_.check("MenuBarPositionTable");
     if (!scopedFile_) {
-        resolveBookmark(true);
+        resolveBookmark(StaleBookmark::refresh);
     }
     if (isAccessible()) {
         co_return true;
@@ -340,6 +374,7 @@ Task<bool> MenuBarPositionTable::authorize(platform::WindowRef window) {
 }
 
 std::optional<MenuBarPositionTable::Edit> MenuBarPositionTable::shelfRecovery() {
+    thread_.check("MenuBarPositionTable");
     const auto data = defaults_.data(shelfRecoveryKey);
     if (!data) {
         return std::nullopt;
@@ -351,6 +386,7 @@ void MenuBarPositionTable::revealForShelf(const NativeMenuItem& item,
                                           const std::vector<NativeMenuItem>& inventory,
                                           const std::set<std::string>& ownerNames,
                                           const std::optional<std::string>& bundleIdentifier) {
+    thread_.check("MenuBarPositionTable");
     if (shelfRecovery()) {
         fail(NativeMenuError::Case::positionChanged);
     }
@@ -377,11 +413,7 @@ void MenuBarPositionTable::revealForShelf(const NativeMenuItem& item,
         if (!sameTable(positions(), current)) {
             fail(NativeMenuError::Case::positionChanged);
         }
-        auto table = current;
-        for (const auto& [name, number] : change.written) {
-            table.insert_or_assign(name, number);
-        }
-        write(table, change.written);
+        write(withValues(current, change.written), change.written, change);
     } catch (const NativeMenuError&) {
         restoreShelfItem();
         throw;
@@ -389,6 +421,7 @@ void MenuBarPositionTable::revealForShelf(const NativeMenuItem& item,
 }
 
 void MenuBarPositionTable::restoreShelfItem() {
+    thread_.check("MenuBarPositionTable");
     const auto record = shelfRecovery();
     if (!record) {
         return;

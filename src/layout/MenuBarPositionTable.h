@@ -12,6 +12,11 @@
 // undone at the next launch), refuses other changes while one is on record, and shows readers
 // the table as it will be once that change is undone.
 //
+// A write whose synchronisation failed may leave its whole table pending in the preferences
+// domain, where the next synchronisation would write it over whatever the file holds by then.
+// Such an edit stays unsettled until it has been undone from the file itself, and nothing else
+// synchronises the domain before that.
+//
 // Main thread. Create it with std::make_shared: it hands itself weakly to the open panel as
 // its delegate. Operations throw NativeMenuError (and PlacementError from the shelf planner).
 
@@ -27,6 +32,7 @@
 
 #include "base/PropertyList.h"
 #include "base/Task.h"
+#include "base/ThreadChecker.h"
 #include "items/NativeMenuItem.h"
 #include "layout/PositionPlan.h"
 #include "platform/Bookmarks.h"
@@ -112,11 +118,18 @@ class MenuBarPositionTable : public platform::OpenPanelDelegate,
     static std::filesystem::path standardized(const std::filesystem::path& url);
 
   private:
+    enum class StaleBookmark { keep, refresh };
+
     Numbers positions();
-    void write(const Numbers& table, const Numbers& expected);
+    // Reads the file itself, past the preferences domain.
+    Numbers fileTable();
+    // Writes `table`, checks that `expected` reads back, and keeps `undo` as the unsettled edit
+    // until the domain has been synchronised.
+    void write(const Numbers& table, const Numbers& expected, const Edit& undo);
+    void settle();
     void takeScope(const std::filesystem::path& url);
     bool isAccessible();
-    void resolveBookmark(bool refreshStale);
+    void resolveBookmark(StaleBookmark stale);
     std::string domain() const;
 
     platform::UserDefaults& defaults_;
@@ -127,6 +140,8 @@ class MenuBarPositionTable : public platform::OpenPanelDelegate,
     const StringTable& strings_;
     std::filesystem::path file_;
     std::optional<std::filesystem::path> scopedFile_;
+    std::optional<Edit> unsettled_;
+    ThreadChecker thread_;
 };
 
 }  // namespace quorvane

@@ -7,7 +7,8 @@
 // Pure functions of plain values, with no state: they match the items of a menu bar reading to
 // table keys (conservatively: doubt leaves an item without a key), order items by the table,
 // and compute new weights for moves. A plan that is in any doubt fails rather than guesses;
-// failures are PlacementError or NativeMenuError.
+// failures are PlacementError or NativeMenuError. The work is done by IdentityMatcher,
+// SectionPlanner, OrderPlanner and ShelfRevealPlanner; this is their one front.
 
 #include <cstddef>
 #include <map>
@@ -19,47 +20,20 @@
 
 #include "items/NativeMenuItem.h"
 #include "items/NativeMenuSection.h"
+#include "layout/IdentityMatcher.h"
+#include "layout/PositionAnchors.h"
+#include "layout/StatusKey.h"
 
 namespace quorvane {
 
 class StringTable;
 
-// Key text → weight.
-using PositionTable = std::map<std::string, double, std::less<>>;
-
-// A status item's key, "status:" + owner + "::" + uid, taken apart at the first "::" after the
-// prefix (the uid may hold "::" itself). Both parts are non-empty.
-struct StatusKey {
-    std::string owner;
-    std::string uid;
-
-    static std::optional<StatusKey> parse(std::string_view key);
-    friend bool operator==(const StatusKey&, const StatusKey&) = default;
-};
-
 class PositionPlan {
   public:
     PositionPlan() = delete;
 
-    // This application's two entries in the table. The boundary sits left of the toggle, so
-    // their weights settle the direction: ascending when the boundary's weight is the smaller.
-    struct Anchors {
-        std::string boundary;
-        std::string toggle;
-        double boundaryWeight = 0;
-        double toggleWeight = 0;
-
-        bool ascending() const { return boundaryWeight < toggleWeight; }
-        // Whether weight `a` lies left of weight `b` on the menu bar.
-        bool isLeft(double a, double b) const { return ascending() ? a < b : a > b; }
-        // hidden, between or visible; none for an anchor's own weight or NaN.
-        std::optional<NativeMenuSection> section(double weight) const;
-
-        friend bool operator==(const Anchors&, const Anchors&) = default;
-    };
-
-    // Which of an application's two names to prefer when its extra is stored under both.
-    enum class AliasPreference { executable, bundle };
+    using Anchors = PositionAnchors;
+    using AliasPreference = quorvane::AliasPreference;
 
     // The names this application's anchors may stand under: `bundleIdentifier` when the table
     // holds an anchor for it, else the one member of `ownerNames` that has one.
@@ -84,7 +58,7 @@ class PositionPlan {
     // `count` weights strictly between `a` and `b` (a left of b), evenly spread, or else the
     // representable doubles right after `a`; none when they do not fit.
     static std::optional<std::vector<double>> allocate(double a, double b, std::size_t count,
-                                                       bool ascending);
+                                                       WeightDirection direction);
 
     // Section planner: each moved item goes to the edge of its target section next to this
     // application's items. `changes` maps item identifiers to `hidden` or `visible`.
@@ -112,7 +86,7 @@ class PositionPlan {
                                      const std::optional<std::string>& bundleIdentifier);
 
     // Whether a key is one of the system clock's entries.
-    static bool isClockKey(std::string_view key);
+    static bool isClockKey(std::string_view key) { return quorvane::isClockKey(key); }
 };
 
 }  // namespace quorvane

@@ -4,6 +4,11 @@
 // from it, and a home folder of its own for the system's files (a fresh temporary folder, removed
 // again at the end, unless one is given).
 //
+// The services sit in the sub-folders of their concern: ax/ (Accessibility), input/ (input
+// events), apps/ (the workspace), world/ (screens, system information), menubar/ (the status
+// bar), windows/ (graphics), files/ (file access, preferences, user defaults, bookmarks, the
+// open panel).
+//
 // Create and destroy it on the thread of the run loop it is given; application objects that use
 // its services must be gone before it is.
 
@@ -16,21 +21,22 @@
 
 #include "base/RunLoop.h"
 #include "platform/Platform.h"
-#include "sim/Scenario.h"
-#include "sim/SimAccessibility.h"
-#include "sim/SimBookmarks.h"
-#include "sim/SimFaults.h"
-#include "sim/SimFileSystem.h"
-#include "sim/SimGraphics.h"
-#include "sim/SimInputEvents.h"
-#include "sim/SimOpenPanel.h"
-#include "sim/SimPreferences.h"
-#include "sim/SimScreens.h"
-#include "sim/SimStatusBar.h"
-#include "sim/SimSystemInfo.h"
-#include "sim/SimUserDefaults.h"
-#include "sim/SimWorkspace.h"
-#include "sim/World.h"
+#include "sim/apps/SimWorkspace.h"
+#include "sim/ax/SimAccessibility.h"
+#include "sim/files/HomeFolder.h"
+#include "sim/files/SimBookmarks.h"
+#include "sim/files/SimFaults.h"
+#include "sim/files/SimFileSystem.h"
+#include "sim/files/SimOpenPanel.h"
+#include "sim/files/SimPreferences.h"
+#include "sim/files/SimUserDefaults.h"
+#include "sim/input/SimInputEvents.h"
+#include "sim/menubar/SimStatusBar.h"
+#include "sim/scenario/Scenario.h"
+#include "sim/windows/SimGraphics.h"
+#include "sim/world/SimScreens.h"
+#include "sim/world/SimSystemInfo.h"
+#include "sim/world/World.h"
 
 namespace quorvane::sim {
 
@@ -38,12 +44,15 @@ class Desktop {
   public:
     struct Options {
         std::optional<std::filesystem::path> home;
-        // This process as the simulated system sees it; by default the real one.
+        // This process as the simulated system sees it; by default the identifier the system
+        // keeps for this application, never the real one.
         std::optional<std::int32_t> processIdentifier;
         std::optional<std::string> executablePath;
         std::vector<std::string> arguments;
     };
 
+    // Throws ScenarioError for what the scenario cannot have on this desktop, and the errors of
+    // making its home and files; nothing is left behind then.
     Desktop(RunLoop& loop, const Scenario& scenario, Options options = {});
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
@@ -64,14 +73,13 @@ class Desktop {
     SimUserDefaults& userDefaults() { return userDefaults_; }
     SimBookmarks& bookmarks() { return bookmarks_; }
     SimOpenPanel& openPanel() { return openPanel_; }
-    const std::filesystem::path& home() const { return home_; }
+    const std::filesystem::path& home() const { return home_.path(); }
 
     // Every menu bar as text, after any pending layout.
     std::string renderMenuBars();
 
   private:
-    bool ownsHome_ = false;
-    std::filesystem::path home_;
+    HomeFolder home_;
     std::unique_ptr<World> world_;
     SimAccessibility accessibility_;
     SimInputEvents inputEvents_;

@@ -7,31 +7,87 @@
 namespace quorvane {
 namespace {
 
-TEST(TextTest, Trimmed) {
+TEST(TextTest, TrimmedRemovesUnicodeWhiteSpaceOnly) {
     struct Case {
         const char* input;
         const char* expected;
     };
     const Case cases[] = {
-        {"  Wi-Fi \n", "Wi-Fi"},      {"\t\r\n", ""},         {"", ""}, {"a b", "a b"},
-        {"\u3000全角\u00a0", "全角"}, {"\u2028x\u2029", "x"},
+        {"  Wi-Fi \n", "Wi-Fi"},
+        {"\t\r\n\v\f", ""},
+        {"", ""},
+        {"a b", "a b"},
+        {"\u3000全角\u00a0", "全角"},
+        {"\u2028x\u2029", "x"},
+        {"\u0085\u1680\u2007\u202f\u205fx y\u2000", "x y"},
+        // Zero-width space, the byte-order mark and the Mongolian vowel separator are not
+        // white space in Unicode.
+        {"\u200bx\ufeff", "\u200bx\ufeff"},
+        {"\u180ex", "\u180ex"},
+        // Ill-formed bytes are kept.
+        {" \xff ", "\xff"},
+        {"\xc2 x", "\xc2 x"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(text::trimmed(c.input), c.expected) << c.input;
+        EXPECT_EQ(text::trimmed(c.input), c.expected) << testing::PrintToString(c.input);
     }
 }
 
-TEST(TextTest, IsAllNumeric) {
+// Numeric is Unicode's Numeric_Type other than None: decimal digits of every script, other
+// digits and numerals, and ideographs with a numeric value.
+TEST(TextTest, IsAllNumericFollowsUnicodeNumericType) {
     struct Case {
         const char* input;
         bool numeric;
     };
     const Case cases[] = {
-        {"12", true},   {"０１２", true}, {"٣", true},   {"²", true},    {"十二", true},
-        {"12a", false}, {"1 2", false},   {"-1", false}, {"1.5", false},
+        {"12", true},
+        {"０１２", true},                // fullwidth
+        {"٣", true},                     // Arabic-Indic
+        {"²", true},                     // superscript
+        {"½", true},                     // vulgar fraction
+        {"Ⅻ", true},                     // Roman numeral
+        {"十二", true},                  // ideographs
+        {"廿卅", true},                  // twenty, thirty
+        {"壹貳", true},                  // financial one, two
+        {"\u1c40\u1c49", true},          // Lepcha
+        {"\u1b50\u1b59", true},          // Balinese
+        {"\u1a80\u1a90", true},          // Tai Tham (Hora, Tham)
+        {"\uabf0\uabf9", true},          // Meetei Mayek
+        {"\U00011066\U0001106f", true},  // Brahmi
+        {"", true},
+        {"12a", false},
+        {"1 2", false},
+        {"-1", false},
+        {"1.5", false},
+        {"中", false},
+        {"\xb2", false},       // a lone continuation byte, not "²"
+        {"1\xe4\xb8", false},  // truncated sequence
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(text::isAllNumeric(c.input), c.numeric) << c.input;
+        EXPECT_EQ(text::isAllNumeric(c.input), c.numeric) << testing::PrintToString(c.input);
+    }
+}
+
+TEST(TextTest, CharacterCountCountsEachIllFormedSequenceOnce) {
+    struct Case {
+        const char* input;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"AÉ中", 3},
+        {"\U0001f600", 1},
+        {"\xe4\xb8", 1},      // a truncated sequence
+        {"\xff\xfe", 2},      // bytes that never start one
+        {"\xc0\x80", 2},      // overlong
+        {"\xed\xa0\x80", 3},  // an encoded surrogate
+        {"a\xe4\xb8\xad\x80"
+         "b",
+         4},  // 中 then a stray continuation byte
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text::characterCount(c.input), c.count) << testing::PrintToString(c.input);
     }
 }
 
@@ -42,7 +98,6 @@ TEST(TextTest, PathsAndCase) {
     EXPECT_EQ(text::lastPathComponent("plain"), "plain");
     EXPECT_EQ(text::lowercased("Com.Apple.ÉX"), "com.apple.Éx");
     EXPECT_TRUE(text::equalsIgnoringCase("SpotLight", "spotlight"));
-    EXPECT_EQ(text::characterCount("AÉ中"), 3u);
 }
 
 TEST(UuidTest, UpperCaseVersionFourText) {

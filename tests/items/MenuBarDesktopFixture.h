@@ -1,9 +1,13 @@
 #pragma once
 
 // A simulated desktop on virtual time with this application's boundary and toggle status items
-// in its menu bar, and the items facade reading it, for flow tests of reading and moving.
+// in its menu bar, and the items facade reading it, for flow tests of reading and moving. The
+// suites run once for each way the position table's weights can run (the parameter): a
+// scenario's weights are written descending, and mirrored for the ascending run, so that both
+// give the same bar.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <exception>
 #include <fstream>
@@ -17,8 +21,16 @@
 #include "base/TaskEnvironment.h"
 #include "items/NativeMenuItems.h"
 #include "sim/Desktop.h"
-#include "sim/Scenario.h"
+#include "sim/scenario/Scenario.h"
 #include "support/ForwardingAccessibility.h"
+
+namespace quorvane::sim {
+
+inline void PrintTo(WeightOrder order, std::ostream* out) {
+    *out << (order == WeightOrder::ascending ? "ascending" : "descending");
+}
+
+}  // namespace quorvane::sim
 
 namespace quorvane::test {
 
@@ -99,6 +111,29 @@ inline const NativeMenuItem* itemTitled(const NativeMenuSnapshot& snapshot,
     return nullptr;
 }
 
+// The scenario with its position table running the given way: descending weights as written,
+// ascending ones mirrored. Systems that keep the order themselves have no table to turn.
+inline std::string inWeightOrder(const std::string& scenarioJson, sim::WeightOrder order) {
+    auto scenario = nlohmann::json::parse(scenarioJson);
+    const auto version = platform::OperatingSystemVersion::parse(
+        scenario.value(nlohmann::json::json_pointer("/system/version"), std::string("27.0.0")));
+    if (order == sim::WeightOrder::descending || !version ||
+        !sim::Scenario::ordersByWeights(*version)) {
+        return scenarioJson;
+    }
+    scenario["system"]["weightOrder"] = "ascending";
+    if (scenario.contains("positions")) {
+        for (auto& weight : scenario["positions"]) {
+            weight = -weight.get<double>();
+        }
+    }
+    return scenario.dump();
+}
+
+inline std::string weightOrderName(const testing::TestParamInfo<sim::WeightOrder>& info) {
+    return testing::PrintToString(info.param);
+}
+
 inline std::string readResource(const std::string& relative) {
     std::ifstream in(std::string(QUORVANE_RESOURCE_DIR) + "/" + relative);
     std::stringstream contents;
@@ -106,7 +141,7 @@ inline std::string readResource(const std::string& relative) {
     return contents.str();
 }
 
-class MenuBarDesktopTest : public ::testing::Test {
+class MenuBarDesktopTest : public ::testing::TestWithParam<sim::WeightOrder> {
   protected:
     // Builds the desktop, then puts this application's toggle and boundary into its menu bar
     // (the toggle first, as the application does).
@@ -118,8 +153,8 @@ class MenuBarDesktopTest : public ::testing::Test {
         sim::Desktop::Options options;
         options.processIdentifier = ownPid;
         options.executablePath = "/Applications/Quorvane.app/Contents/MacOS/Quorvane";
-        desktop_ =
-            std::make_unique<sim::Desktop>(env.loop(), sim::Scenario::parse(scenarioJson), options);
+        desktop_ = std::make_unique<sim::Desktop>(
+            env.loop(), sim::Scenario::parse(inWeightOrder(scenarioJson, GetParam())), options);
         accessibility_ =
             std::make_unique<ObservedAccessibility>(desktop_->accessibility(), env.clock());
         auto services = desktop_->platform();

@@ -22,6 +22,8 @@ using platform::EventFlags;
 using platform::EventType;
 using Section = NativeMenuSection;
 using ErrorCase = NativeMenuError::Case;
+using PeerSide = NativeMenuItems::PeerSide;
+using ClickRelease = NativeMenuItems::ClickRelease;
 using test::itemTitled;
 
 // ---------------------------------------------------------------------------------------------
@@ -40,70 +42,94 @@ TEST(NativeMenuMoverTest, IsImmediatelyPlaced) {
     struct Case {
         const char* name;
         std::vector<NativeMenuItem> others;  // besides the peer
-        bool beforePeer;
+        PeerSide side;
         bool incomplete;
         bool expected;
     };
     const Case cases[] = {
-        {"just left, asked before", {placed("item", Rect(470, 0, 30, 24))}, true, false, true},
-        {"just right, asked after", {placed("item", Rect(530, 0, 30, 24))}, false, false, true},
-        {"just right, asked before", {placed("item", Rect(530, 0, 30, 24))}, true, false, false},
-        {"just left, asked after", {placed("item", Rect(470, 0, 30, 24))}, false, false, false},
+        {"just left, asked before",
+         {placed("item", Rect(470, 0, 30, 24))},
+         PeerSide::before,
+         false,
+         true},
+        {"just right, asked after",
+         {placed("item", Rect(530, 0, 30, 24))},
+         PeerSide::after,
+         false,
+         true},
+        {"just right, asked before",
+         {placed("item", Rect(530, 0, 30, 24))},
+         PeerSide::before,
+         false,
+         false},
+        {"just left, asked after",
+         {placed("item", Rect(470, 0, 30, 24))},
+         PeerSide::after,
+         false,
+         false},
         {"another item between",
          {placed("item", Rect(440, 0, 30, 24)), placed("other", Rect(470, 0, 30, 24))},
-         true,
+         PeerSide::before,
          false,
          false},
         {"an item of another section between does not count",
          {placed("item", Rect(440, 0, 30, 24)),
           placed("other", Rect(470, 0, 30, 24), Section::visible)},
-         true,
+         PeerSide::before,
          false,
          true},
-        {"overlapping by 2", {placed("item", Rect(472, 0, 30, 24))}, true, false, true},
-        {"overlapping by 3", {placed("item", Rect(473, 0, 30, 24))}, true, false, false},
-        {"rows 9 apart", {placed("item", Rect(470, 9, 30, 24))}, true, false, true},
-        {"rows 10 apart", {placed("item", Rect(470, 10, 30, 24))}, true, false, false},
-        {"a gap in a complete reading", {placed("item", Rect(440, 0, 30, 24))}, true, false, true},
+        {"overlapping by 2", {placed("item", Rect(472, 0, 30, 24))}, PeerSide::before, false, true},
+        {"overlapping by 3",
+         {placed("item", Rect(473, 0, 30, 24))},
+         PeerSide::before,
+         false,
+         false},
+        {"rows 9 apart", {placed("item", Rect(470, 9, 30, 24))}, PeerSide::before, false, true},
+        {"rows 10 apart", {placed("item", Rect(470, 10, 30, 24))}, PeerSide::before, false, false},
+        {"a gap in a complete reading",
+         {placed("item", Rect(440, 0, 30, 24))},
+         PeerSide::before,
+         false,
+         true},
         {"a gap in an incomplete reading",
          {placed("item", Rect(440, 0, 30, 24))},
-         true,
+         PeerSide::before,
          true,
          false},
         {"a 2-point gap in an incomplete reading",
          {placed("item", Rect(468, 0, 30, 24))},
-         true,
+         PeerSide::before,
          true,
          true},
         {"touching in an incomplete reading",
          {placed("item", Rect(470, 0, 30, 24))},
-         true,
+         PeerSide::before,
          true,
          true},
         {"other rows in an incomplete reading",
          {placed("item", Rect(470, 10, 30, 24))},
-         true,
+         PeerSide::before,
          true,
          false},
         {"item in another section",
          {placed("item", Rect(470, 0, 30, 24), Section::visible)},
-         true,
+         PeerSide::before,
          false,
          false},
-        {"item missing", {placed("other", Rect(470, 0, 30, 24))}, true, false, false},
+        {"item missing", {placed("other", Rect(470, 0, 30, 24))}, PeerSide::before, false, false},
     };
     for (const auto& c : cases) {
         // The peer first: the row is ordered by position, not by reading order.
         NativeMenuSnapshot snapshot{{peer}, c.incomplete};
         snapshot.items.insert(snapshot.items.end(), c.others.begin(), c.others.end());
-        EXPECT_EQ(NativeMenuMover::isImmediatelyPlaced("item", "peer", c.beforePeer,
-                                                       Section::hidden, snapshot),
-                  c.expected)
+        EXPECT_EQ(
+            NativeMenuMover::isImmediatelyPlaced("item", "peer", c.side, Section::hidden, snapshot),
+            c.expected)
             << c.name;
     }
     NativeMenuSnapshot withoutPeer{{placed("item", Rect(470, 0, 30, 24))}, false};
-    EXPECT_FALSE(
-        NativeMenuMover::isImmediatelyPlaced("item", "peer", true, Section::hidden, withoutPeer));
+    EXPECT_FALSE(NativeMenuMover::isImmediatelyPlaced("item", "peer", PeerSide::before,
+                                                      Section::hidden, withoutPeer));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -113,8 +139,23 @@ constexpr Point userPointer{500, 400};
 
 // One 1000-point display on a system before 27.0.0. From the right edge: the clock (fixed) 940,
 // D 910, Toggle 882, C 832, Boundary 812, B 772, A 752. So A and B are hidden, C is between,
-// D and the clock are visible.
+// D and the clock are visible. From 27.0.0 on the same order comes from the position table.
 std::string barScenario(std::string_view version = "15.3.0") {
+    const std::string keys[] = {"status:com.example.tools::a",
+                                "status:com.example.tools::b",
+                                "status:com.quorvane.Quorvane::Boundary",
+                                "status:com.example.tools::c",
+                                "status:com.quorvane.Quorvane::Toggle",
+                                "status:com.example.tools::d",
+                                "status:com.apple.controlcenter::com.apple.menuextra.clock"};
+    const bool weighted =
+        sim::Scenario::ordersByWeights(*platform::OperatingSystemVersion::parse(version));
+    std::string order = weighted ? R"("positions": {)" : R"("order": [)";
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        order += (i ? ", \"" : "\"") + keys[i] + "\"" +
+                 (weighted ? ": " + std::to_string(std::size(keys) - i) : "");
+    }
+    order += weighted ? "}" : "]";
     return std::string(R"({
       "system": { "version": ")") +
            std::string(version) + R"(" },
@@ -134,11 +175,19 @@ std::string barScenario(std::string_view version = "15.3.0") {
           "extras": [ { "identifier": "com.apple.menuextra.clock", "title": "9:41", "width": 60,
                         "fixed": true } ] }
       ],
-      "order": [ "status:com.example.tools::a", "status:com.example.tools::b",
-                 "status:com.quorvane.Quorvane::Boundary", "status:com.example.tools::c",
-                 "status:com.quorvane.Quorvane::Toggle", "status:com.example.tools::d",
-                 "status:com.apple.controlcenter::com.apple.menuextra.clock" ]
+      )" + order +
+           R"(
     })";
+}
+
+// The same bar with a second display right of the first.
+std::string twoDisplayBarScenario() {
+    std::string scenario = barScenario();
+    const std::string one = R"([ { "name": "Main", "frame": [0, 0, 1000, 700] } ])";
+    const std::string two = R"([ { "name": "Main", "frame": [0, 0, 1000, 700] },
+                                 { "name": "Side", "frame": [1000, 0, 1000, 700] } ])";
+    scenario.replace(scenario.find(one), one.size(), two);
+    return scenario;
 }
 
 // A 300-point display whose frontmost application shows only the Apple menu (0–36), and a bar
@@ -267,9 +316,12 @@ class NativeMenuMoverFlowTest : public test::MenuBarDesktopTest {
                                base.userDefaults, base.bookmarks, base.files, base.openPanel});
         items_ = std::make_unique<NativeMenuItems>(env.loop(), *platform_);
         last_.reset();
+        bendAnchors = {};
+        anchorCalls = 0;
     }
 
     // For the cases' set-up actions.
+    using MenuBarDesktopTest::anchors;
     using MenuBarDesktopTest::boundary_;
     using MenuBarDesktopTest::toggle_;
     using MenuBarDesktopTest::world;
@@ -289,14 +341,25 @@ class NativeMenuMoverFlowTest : public test::MenuBarDesktopTest {
 
     Task<NativeMenuSnapshot> moveTask(std::string_view title, Section to,
                                       std::optional<std::string_view> peer = std::nullopt,
-                                      bool beforePeer = false, bool waitForClickRelease = false) {
+                                      PeerSide side = PeerSide::after,
+                                      ClickRelease clickRelease = ClickRelease::noWait) {
         std::optional<std::string> peerId;
         if (peer) {
             peerId = id(*peer);
         }
-        return items_->move(id(title), to, peerId, beforePeer, {}, waitForClickRelease,
-                            [this]() -> std::optional<NativeMenuAnchors> { return anchors(); });
+        return items_->move(id(title), to, peerId, side, {}, clickRelease,
+                            [this]() -> std::optional<NativeMenuAnchors> {
+                                auto fresh = anchors();
+                                if (bendAnchors) {
+                                    bendAnchors(fresh, ++anchorCalls);
+                                }
+                                return fresh;
+                            });
     }
+
+    // Changes the anchors the move is given on its nth request for them (from 1).
+    std::function<void(NativeMenuAnchors&, int)> bendAnchors;
+    int anchorCalls = 0;
 
     Outcome runMove(Task<NativeMenuSnapshot> task) {
         Outcome outcome;
@@ -354,13 +417,13 @@ class NativeMenuMoverFlowTest : public test::MenuBarDesktopTest {
     TaskHandle handle_;
 };
 
-TEST_F(NativeMenuMoverFlowTest, DragsAnItemNextToItsPeer) {
+TEST_P(NativeMenuMoverFlowTest, DragsAnItemNextToItsPeer) {
     struct Case {
         const char* name;
         const char* item;
         Section to;
         const char* peer;
-        bool beforePeer;
+        PeerSide side;
         std::vector<std::string> bar;
     };
     const Case cases[] = {
@@ -368,19 +431,19 @@ TEST_F(NativeMenuMoverFlowTest, DragsAnItemNextToItsPeer) {
          "A",
          Section::visible,
          "D",
-         false,
+         PeerSide::after,
          {"B", "Boundary", "C", "Toggle", "D", "A", "9:41"}},
         {"visible to hidden, before the peer",
          "D",
          Section::hidden,
          "B",
-         true,
+         PeerSide::before,
          {"A", "D", "B", "Boundary", "C", "Toggle", "9:41"}},
         {"between to hidden, after the peer",
          "C",
          Section::hidden,
          "A",
-         false,
+         PeerSide::after,
          {"A", "C", "B", "Boundary", "Toggle", "D", "9:41"}},
     };
     for (const auto& c : cases) {
@@ -391,19 +454,20 @@ TEST_F(NativeMenuMoverFlowTest, DragsAnItemNextToItsPeer) {
         const Point start = world().findItem(c.item)->frame.center();
         const Rect peerFrame = world().findItem(c.peer)->frame;
 
-        const Outcome outcome = runMove(moveTask(c.item, c.to, c.peer, c.beforePeer));
+        const Outcome outcome = runMove(moveTask(c.item, c.to, c.peer, c.side));
         ASSERT_TRUE(outcome.snapshot) << (outcome.error ? rawValue(*outcome.error) : "no error");
         EXPECT_EQ(bar(), c.bar);
         const NativeMenuItem* moved = itemTitled(*outcome.snapshot, c.item);
         ASSERT_TRUE(moved);
         EXPECT_EQ(moved->id, itemId) << "the item keeps its identifier";
         EXPECT_EQ(moved->section, c.to);
-        EXPECT_TRUE(NativeMenuMover::isImmediatelyPlaced(itemId, peerId, c.beforePeer, c.to,
-                                                         *outcome.snapshot));
+        EXPECT_TRUE(
+            NativeMenuMover::isImmediatelyPlaced(itemId, peerId, c.side, c.to, *outcome.snapshot));
 
         // Point at the item, press with command, drag to the peer's edge, let go, put the
         // pointer back; all from one source, each a single click.
-        const double target = c.beforePeer ? peerFrame.minX() + 1 : peerFrame.maxX() - 1;
+        const double target =
+            c.side == PeerSide::before ? peerFrame.minX() + 1 : peerFrame.maxX() - 1;
         const auto& actions = input_->actions;
         ASSERT_EQ(actions.size(), 6u);
         const EventFlags command = platform::eventFlags::command;
@@ -431,7 +495,7 @@ TEST_F(NativeMenuMoverFlowTest, DragsAnItemNextToItsPeer) {
     }
 }
 
-TEST_F(NativeMenuMoverFlowTest, WithoutAPeerDropsJustPastTheAnchor) {
+TEST_P(NativeMenuMoverFlowTest, WithoutAPeerDropsJustPastTheAnchor) {
     struct Case {
         const char* item;
         Section to;
@@ -460,7 +524,7 @@ TEST_F(NativeMenuMoverFlowTest, WithoutAPeerDropsJustPastTheAnchor) {
     }
 }
 
-TEST_F(NativeMenuMoverFlowTest, NeverDropsWithinFourPointsOfTheDisplayEdges) {
+TEST_P(NativeMenuMoverFlowTest, NeverDropsWithinFourPointsOfTheDisplayEdges) {
     struct Case {
         const char* item;
         Section to;
@@ -486,24 +550,24 @@ TEST_F(NativeMenuMoverFlowTest, NeverDropsWithinFourPointsOfTheDisplayEdges) {
     }
 }
 
-TEST_F(NativeMenuMoverFlowTest, ItemAlreadyInPlacePostsNothing) {
+TEST_P(NativeMenuMoverFlowTest, ItemAlreadyInPlacePostsNothing) {
     struct Case {
         const char* name;
         const char* item;
         Section to;
         std::optional<std::string_view> peer;
-        bool beforePeer;
+        PeerSide side;
     };
     const Case cases[] = {
-        {"in the section, no peer", "D", Section::visible, std::nullopt, false},
-        {"just before the peer", "A", Section::hidden, "B", true},
-        {"just after the peer", "B", Section::hidden, "A", false},
+        {"in the section, no peer", "D", Section::visible, std::nullopt, PeerSide::after},
+        {"just before the peer", "A", Section::hidden, "B", PeerSide::before},
+        {"just after the peer", "B", Section::hidden, "A", PeerSide::after},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start(barScenario());
         const auto before = bar();
-        const Outcome outcome = runMove(moveTask(c.item, c.to, c.peer, c.beforePeer));
+        const Outcome outcome = runMove(moveTask(c.item, c.to, c.peer, c.side));
         ASSERT_TRUE(outcome.snapshot) << (outcome.error ? rawValue(*outcome.error) : "no error");
         EXPECT_EQ(itemTitled(*outcome.snapshot, c.item)->section, c.to);
         EXPECT_EQ(bar(), before);
@@ -511,7 +575,12 @@ TEST_F(NativeMenuMoverFlowTest, ItemAlreadyInPlacePostsNothing) {
     }
 }
 
-TEST_F(NativeMenuMoverFlowTest, RefusalsLeaveThePointerAndButtonsAlone) {
+void lower(NativeMenuAnchors& anchors, double by) {
+    anchors.toggle = anchors.toggle.offsetBy(0, by);
+    anchors.boundary = anchors.boundary.offsetBy(0, by);
+}
+
+TEST_P(NativeMenuMoverFlowTest, RefusalsLeaveThePointerAndButtonsAlone) {
     struct Case {
         const char* name;
         std::string scenario;
@@ -553,6 +622,42 @@ TEST_F(NativeMenuMoverFlowTest, RefusalsLeaveThePointerAndButtonsAlone) {
         {"no event source", barScenario(),
          [](NativeMenuMoverFlowTest& t) { t.world().setEventCreationFails(true); }, "A",
          Section::visible, std::nullopt, ErrorCase::events},
+        // Anchors that put the toggle 40 points below the bar make every item one of another
+        // row; the same shift after the first look means the geometry changed under the move.
+        {"the item on another row than the toggle", barScenario(),
+         [](NativeMenuMoverFlowTest& t) {
+             t.bendAnchors = [](NativeMenuAnchors& anchors, int) { lower(anchors, 40); };
+         },
+         "A", Section::visible, std::nullopt, ErrorCase::missing},
+        {"the toggle off the item's row when aiming", barScenario(),
+         [](NativeMenuMoverFlowTest& t) {
+             t.bendAnchors = [](NativeMenuAnchors& anchors, int call) {
+                 if (call > 1) {
+                     lower(anchors, 40);
+                 }
+             };
+         },
+         "A", Section::visible, std::nullopt, ErrorCase::anchors},
+        {"the menu bar moved to another display when aiming", twoDisplayBarScenario(),
+         [](NativeMenuMoverFlowTest& t) {
+             t.bendAnchors = [&t](NativeMenuAnchors& anchors, int call) {
+                 if (call == 2) {
+                     t.world().setMenuBarScreen(1);
+                     t.world().layoutIfNeeded();
+                     anchors = t.anchors();
+                 }
+             };
+         },
+         "A", Section::visible, std::nullopt, ErrorCase::anchors},
+        // Reported 11 points low, the peer's centre is still on the bar and hit, but not on the
+        // item's row.
+        {"the peer off the item's row", barScenario(),
+         [](NativeMenuMoverFlowTest& t) {
+             const auto d = t.world().findItem("D");
+             t.world().setReportedValue(t.world().elementOf(d->id), "AXPosition",
+                                        Point{d->frame.minX(), d->frame.minY() + 11});
+         },
+         "A", Section::visible, "D", ErrorCase::missing},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -568,37 +673,47 @@ TEST_F(NativeMenuMoverFlowTest, RefusalsLeaveThePointerAndButtonsAlone) {
     }
 }
 
-TEST_F(NativeMenuMoverFlowTest, RefusesWhileAnotherMoveRuns) {
+TEST_P(NativeMenuMoverFlowTest, ASecondMoveWhileOneRunsIsBusy) {
     start(barScenario());
-    auto task = moveTask("A", Section::visible);
-    items_->setMoving(true);
-    Outcome outcome;
-    handle_ = env.start(captureMove(std::move(task), &outcome));
-    ASSERT_TRUE(env.runUntil([&] { return outcome.finished; }));
-    EXPECT_EQ(outcome.error, ErrorCase::busy);
-    EXPECT_TRUE(items_->moving()) << "the running move's flag stays";
-    expectPointerUntouched();
+    auto first = moveTask("A", Section::visible);
+    auto second = moveTask("C", Section::hidden);
+    Outcome firstOutcome;
+    Outcome secondOutcome;
+    handle_ = env.start(captureMove(std::move(first), &firstOutcome));
+    ASSERT_TRUE(env.runUntil([&] { return items_->moving(); }));
+    TaskHandle other = env.start(captureMove(std::move(second), &secondOutcome));
+    ASSERT_TRUE(env.runUntil([&] { return secondOutcome.finished; }));
+    EXPECT_EQ(secondOutcome.error, ErrorCase::busy);
+    EXPECT_FALSE(firstOutcome.finished);
+    EXPECT_TRUE(items_->moving()) << "the first move's flag stays";
+
+    ASSERT_TRUE(env.runUntil([&] { return firstOutcome.finished; }));
+    ASSERT_TRUE(firstOutcome.snapshot);
+    EXPECT_FALSE(items_->moving());
+    EXPECT_EQ(posted(EventType::leftMouseDown).size(), 1u) << "one drag only";
+    EXPECT_EQ(bar(), (std::vector<std::string>{"B", "Boundary", "C", "Toggle", "A", "D", "9:41"}));
 }
 
-TEST_F(NativeMenuMoverFlowTest, WaitsHalfASecondForTheButtonsToBeReleased) {
+TEST_P(NativeMenuMoverFlowTest, WaitsHalfASecondForTheButtonsToBeReleased) {
     struct Case {
         const char* name;
         std::optional<Duration> releaseAfter;  // none: held throughout
-        bool waitForClickRelease;
+        ClickRelease clickRelease;
         std::optional<ErrorCase> error;
         Duration minimum;
         Duration maximum;
     };
     const Case cases[] = {
-        {"held", std::nullopt, false, ErrorCase::busy, seconds(0.5), seconds(0.52)},
-        {"held, after the pre-wait", std::nullopt, true, ErrorCase::busy, seconds(0.68),
-         seconds(0.7)},
-        {"released in time", seconds(0.3), false, std::nullopt, seconds(0.3), seconds(4)},
+        {"held", std::nullopt, ClickRelease::noWait, ErrorCase::busy, seconds(0.5), seconds(0.52)},
+        {"held, after the pre-wait", std::nullopt, ClickRelease::waitFirst, ErrorCase::busy,
+         seconds(0.68), seconds(0.7)},
+        {"released in time", seconds(0.3), ClickRelease::noWait, std::nullopt, seconds(0.3),
+         seconds(4)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start(barScenario());
-        auto task = moveTask("C", Section::visible, std::nullopt, false, c.waitForClickRelease);
+        auto task = moveTask("C", Section::visible, std::nullopt, PeerSide::after, c.clickRelease);
         world().holdMouseButtons(1);
         if (c.releaseAfter) {
             env.loop().postDelayed(*c.releaseAfter, [this] { world().holdMouseButtons(0); });
@@ -617,13 +732,13 @@ TEST_F(NativeMenuMoverFlowTest, WaitsHalfASecondForTheButtonsToBeReleased) {
     }
 }
 
-TEST_F(NativeMenuMoverFlowTest, ShiftBetweenPointingAndPressingPressesNothing) {
+TEST_P(NativeMenuMoverFlowTest, ShiftBetweenPointingAndPressingPressesNothing) {
     struct Case {
         const char* name;
         const char* item;
         Section to;
         std::optional<std::string_view> peer;
-        bool beforePeer;
+        PeerSide side;
         // Done by the system right after the pointer reached the item.
         std::function<void(NativeMenuMoverFlowTest&)> shift;
         ErrorCase error;
@@ -634,18 +749,19 @@ TEST_F(NativeMenuMoverFlowTest, ShiftBetweenPointingAndPressingPressesNothing) {
         };
     };
     const Case cases[] = {
-        {"the boundary", "C", Section::visible, std::nullopt, false,
+        {"the boundary", "C", Section::visible, std::nullopt, PeerSide::after,
          [](NativeMenuMoverFlowTest& t) { t.boundary_->setLength(24); }, ErrorCase::anchors},
-        {"the toggle", "A", Section::visible, "D", false,
+        {"the toggle", "A", Section::visible, "D", PeerSide::after,
          [](NativeMenuMoverFlowTest& t) { t.toggle_->setLength(30); }, ErrorCase::anchors},
-        {"the item", "B", Section::visible, std::nullopt, false, widen("B", 44),
+        {"the item", "B", Section::visible, std::nullopt, PeerSide::after, widen("B", 44),
          ErrorCase::unverified},
-        {"the peer", "D", Section::hidden, "A", true, widen("A", 34), ErrorCase::unverified},
+        {"the peer", "D", Section::hidden, "A", PeerSide::before, widen("A", 34),
+         ErrorCase::unverified},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start(barScenario());
-        auto task = moveTask(c.item, c.to, c.peer, c.beforePeer);
+        auto task = moveTask(c.item, c.to, c.peer, c.side);
         bool shifted = false;
         input_->afterPost = [&](const platform::Event& event) {
             if (event.type == EventType::mouseMoved && !shifted) {
@@ -662,7 +778,7 @@ TEST_F(NativeMenuMoverFlowTest, ShiftBetweenPointingAndPressingPressesNothing) {
     }
 }
 
-TEST_F(NativeMenuMoverFlowTest, ItemSeenInPlaceOnlyOnceIsUnverified) {
+TEST_P(NativeMenuMoverFlowTest, ItemSeenInPlaceOnlyOnceIsUnverified) {
     start(barScenario());
     auto task = moveTask("C", Section::visible);
     // Someone drags C back 50 ms after the drop: the first check sees it in place, no later one.
@@ -693,9 +809,58 @@ TEST_F(NativeMenuMoverFlowTest, ItemSeenInPlaceOnlyOnceIsUnverified) {
     EXPECT_EQ(platform_->inputEvents.pressedMouseButtons(), 0u);
 }
 
-TEST_F(NativeMenuMoverFlowTest, CancelledWhileTheButtonIsDownLetsGoAndPutsThePointerBack) {
+TEST_P(NativeMenuMoverFlowTest, AnItemThatArrivesLateIsStillVerified) {
+    struct Case {
+        const char* name;
+        // Done by the system as the drag ends, and undone a second later.
+        std::function<void(NativeMenuMoverFlowTest&)> hold;
+        std::function<void(NativeMenuMoverFlowTest&)> release;
+    };
+    const auto dragC = [](double x) {
+        return [x](NativeMenuMoverFlowTest& t) {
+            const Point from = t.world().findItem("C")->frame.center();
+            t.world().commandDrag(from, {x, from.y});
+        };
+    };
+    const auto findC = [](platform::AXError error) {
+        return [error](NativeMenuMoverFlowTest& t) {
+            t.world().setAttributeError(t.world().elementOf(t.world().findItem("C")->id), "AXRole",
+                                        error);
+        };
+    };
+    const Case cases[] = {
+        // Back between the boundary and the toggle, then right of the toggle after all.
+        {"put back, then placed", dragC(833), dragC(935)},
+        {"not found for a while", findC(platform::AXError::failure),
+         findC(platform::AXError::success)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(barScenario());
+        auto task = moveTask("C", Section::visible);
+        input_->afterPost = [&](const platform::Event& event) {
+            if (event.type == EventType::leftMouseUp) {
+                c.hold(*this);
+                env.loop().postDelayed(seconds(1), [&] { c.release(*this); });
+            }
+        };
+        const TimePoint started = env.now();
+        const Outcome outcome = runMove(std::move(task));
+        ASSERT_TRUE(outcome.snapshot) << (outcome.error ? rawValue(*outcome.error) : "no error");
+        EXPECT_EQ(itemTitled(*outcome.snapshot, "C")->section, Section::visible);
+        const Duration elapsed = env.now() - started;
+        // Pointing and dragging take 0.19 s; then checks until two in a row see it in place.
+        EXPECT_GE(elapsed, seconds(0.19 + 1 + 0.11));
+        EXPECT_LE(elapsed, seconds(0.19 + 1 + 0.11 + 0.12));
+        EXPECT_EQ(bar(),
+                  (std::vector<std::string>{"A", "B", "Boundary", "Toggle", "D", "C", "9:41"}));
+        EXPECT_EQ(posted(EventType::leftMouseDown).size(), 1u);
+    }
+}
+
+TEST_P(NativeMenuMoverFlowTest, CancelledWhileTheButtonIsDownLetsGoAndPutsThePointerBack) {
     start(barScenario());
-    auto task = moveTask("A", Section::visible, "D", false);
+    auto task = moveTask("A", Section::visible, "D", PeerSide::after);
     const Point start = world().findItem("A")->frame.center();
     Outcome outcome;
     handle_ = env.start(captureMove(std::move(task), &outcome));
@@ -716,7 +881,7 @@ TEST_F(NativeMenuMoverFlowTest, CancelledWhileTheButtonIsDownLetsGoAndPutsThePoi
     EXPECT_EQ(bar(), (std::vector<std::string>{"A", "B", "Boundary", "C", "Toggle", "D", "9:41"}));
 }
 
-TEST_F(NativeMenuMoverFlowTest, EventsFailingWhileTheButtonIsDownStillLetGo) {
+TEST_P(NativeMenuMoverFlowTest, EventsFailingWhileTheButtonIsDownStillLetGo) {
     start(barScenario());
     auto task = moveTask("A", Section::visible);
     const Point start = world().findItem("A")->frame.center();
@@ -734,6 +899,10 @@ TEST_F(NativeMenuMoverFlowTest, EventsFailingWhileTheButtonIsDownStillLetGo) {
     EXPECT_EQ(platform_->inputEvents.pressedMouseButtons(), 0u);
     EXPECT_EQ(world().pointer(), userPointer) << "the pointer is warped back all the same";
 }
+
+INSTANTIATE_TEST_SUITE_P(WeightOrders, NativeMenuMoverFlowTest,
+                         testing::Values(sim::WeightOrder::descending, sim::WeightOrder::ascending),
+                         test::weightOrderName);
 
 }  // namespace
 }  // namespace quorvane

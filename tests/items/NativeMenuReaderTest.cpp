@@ -5,10 +5,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <functional>
 
 #include "base/Uuid.h"
 #include "items/MenuBarDesktopFixture.h"
 #include "items/NativeMenuError.h"
+#include "sim/ax/SimAccessibility.h"
 
 namespace quorvane::test {
 namespace {
@@ -76,7 +78,7 @@ class NativeMenuReaderTest : public MenuBarDesktopTest {
     }
 };
 
-TEST_F(NativeMenuReaderTest, ReadsTheLaptopsExtrasWithSectionsTitlesAndMovability) {
+TEST_P(NativeMenuReaderTest, ReadsTheLaptopsExtrasWithSectionsTitlesAndMovability) {
     startLaptop();
     const auto snapshot = read();
     EXPECT_FALSE(snapshot.incomplete);
@@ -123,7 +125,7 @@ TEST_F(NativeMenuReaderTest, ReadsTheLaptopsExtrasWithSectionsTitlesAndMovabilit
     EXPECT_EQ(ids.size(), snapshot.items.size());
 }
 
-TEST_F(NativeMenuReaderTest, RefusesWithoutTrustOrValidAnchors) {
+TEST_P(NativeMenuReaderTest, RefusesWithoutTrustOrValidAnchors) {
     start(desktopWith(json::array({application(500, "One", 1)})).dump());
     world().setAccessibilityTrusted(false);
     try {
@@ -143,14 +145,14 @@ TEST_F(NativeMenuReaderTest, RefusesWithoutTrustOrValidAnchors) {
     }
 }
 
-TEST_F(NativeMenuReaderTest, NoOtherApplicationGivesAnEmptyCompleteSnapshot) {
+TEST_P(NativeMenuReaderTest, NoOtherApplicationGivesAnEmptyCompleteSnapshot) {
     start(desktopWith(json::array()).dump());
     const auto snapshot = read();
     EXPECT_TRUE(snapshot.items.empty());
     EXPECT_FALSE(snapshot.incomplete);
 }
 
-TEST_F(NativeMenuReaderTest, IdentifiersStayStableAndPreservedRecordsSurvive) {
+TEST_P(NativeMenuReaderTest, IdentifiersStayStableAndPreservedRecordsSurvive) {
     auto two = application(501, "Two", 1);
     two["extras"][0]["menu"] = json::array({"Open", "Quit"});
     start(desktopWith(json::array({application(500, "One", 2), two})).dump());
@@ -169,15 +171,18 @@ TEST_F(NativeMenuReaderTest, IdentifiersStayStableAndPreservedRecordsSurvive) {
     ASSERT_TRUE(run(items().reader().shelfMenu(vanishing)));
     read({vanishing});
     EXPECT_TRUE(run(items().reader().shelfMenu(vanishing)));  // kept, menu and all
-    EXPECT_THROW(run(items().reader().refresh(vanishing, anchors(), false)), NativeMenuError);
+    EXPECT_THROW(
+        run(items().reader().refresh(vanishing, anchors(), NativeMenuReader::HitTest::skip)),
+        NativeMenuError);
     read();
     EXPECT_FALSE(run(items().reader().shelfMenu(vanishing)));
-    const auto kept = run(items().reader().refresh(staying, anchors(), false));
+    const auto kept =
+        run(items().reader().refresh(staying, anchors(), NativeMenuReader::HitTest::skip));
     EXPECT_EQ(kept.title, "One-0");
     EXPECT_EQ(kept.id, staying);
 }
 
-TEST_F(NativeMenuReaderTest, AnElementMatchedByTwoRememberedRecordsGetsAFreshIdentifier) {
+TEST_P(NativeMenuReaderTest, AnElementMatchedByTwoRememberedRecordsGetsAFreshIdentifier) {
     start(desktopWith(json::array({application(500, "One", 1)})).dump());
     accessibility_->listTwice(firstExtraElement(500));
     const auto doubled = read();
@@ -193,7 +198,7 @@ TEST_F(NativeMenuReaderTest, AnElementMatchedByTwoRememberedRecordsGetsAFreshIde
     EXPECT_EQ(read().items[0].id, single.items[0].id);
 }
 
-TEST_F(NativeMenuReaderTest, RecordsOfAnUnreadApplicationAreDropped) {
+TEST_P(NativeMenuReaderTest, RecordsOfAnUnreadApplicationAreDropped) {
     start(
         desktopWith(json::array({application(500, "One", 1), application(501, "Two", 1)})).dump());
     const auto id = itemTitled(read(), "One-0")->id;
@@ -203,10 +208,11 @@ TEST_F(NativeMenuReaderTest, RecordsOfAnUnreadApplicationAreDropped) {
     EXPECT_EQ(titles(partial), std::set<std::string>{"Two-0"});
     world().setSilent(500, false);
     // The element is still there, but the reading that missed it forgot it.
-    EXPECT_THROW(run(items().reader().refresh(id, anchors(), false)), NativeMenuError);
+    EXPECT_THROW(run(items().reader().refresh(id, anchors(), NativeMenuReader::HitTest::skip)),
+                 NativeMenuError);
 }
 
-TEST_F(NativeMenuReaderTest, SlowAndSilentApplicationsMakeTheReadingIncompleteWithoutFailingIt) {
+TEST_P(NativeMenuReaderTest, SlowAndSilentApplicationsMakeTheReadingIncompleteWithoutFailingIt) {
     struct Case {
         const char* name;
         double responseDelay;
@@ -231,7 +237,7 @@ TEST_F(NativeMenuReaderTest, SlowAndSilentApplicationsMakeTheReadingIncompleteWi
     }
 }
 
-TEST_F(NativeMenuReaderTest, AtMostEightApplicationsAreProbedAtOnce) {
+TEST_P(NativeMenuReaderTest, AtMostEightApplicationsAreProbedAtOnce) {
     // Each application answers every request in 0.07 s and has so many extras that its probe
     // runs out of its one-second budget.
     json apps = json::array();
@@ -255,7 +261,7 @@ TEST_F(NativeMenuReaderTest, AtMostEightApplicationsAreProbedAtOnce) {
     EXPECT_LT(offsets[8], seconds(2.5));
 }
 
-TEST_F(NativeMenuReaderTest, TheScanDeadlineStopsStartingApplicationsAndTheNextReadingMovesOn) {
+TEST_P(NativeMenuReaderTest, TheScanDeadlineStopsStartingApplicationsAndTheNextReadingMovesOn) {
     json apps = json::array();
     for (int i = 0; i < 40; ++i) {
         apps.push_back(application(500 + i, "App" + std::to_string(i), 16, 0.07));
@@ -285,7 +291,7 @@ TEST_F(NativeMenuReaderTest, TheScanDeadlineStopsStartingApplicationsAndTheNextR
     EXPECT_THAT(firstBatch, testing::ElementsAre(508, 509, 510, 511, 512, 513, 514, 515));
 }
 
-TEST_F(NativeMenuReaderTest, ItemsOutsideTheSearchOrSizeLimitsAreNotListed) {
+TEST_P(NativeMenuReaderTest, ItemsOutsideTheSearchOrSizeLimitsAreNotListed) {
     start(desktopWith(json::array({application(500, "Odd", 1)})).dump());
     const std::uint64_t bar = world().extrasMenuBarElement(500);
     int x = 400;
@@ -323,27 +329,191 @@ TEST_F(NativeMenuReaderTest, ItemsOutsideTheSearchOrSizeLimitsAreNotListed) {
     EXPECT_EQ(itemTitled(snapshot, "empty identifier")->accessibilityIdentifier, std::nullopt);
 }
 
-TEST_F(NativeMenuReaderTest, CancellingAReadingLeavesTheRecordsAsTheyWere) {
-    start(desktopWith(json::array({application(500, "One", 1), application(501, "Slow", 12, 0.07)}))
+TEST_P(NativeMenuReaderTest, ASearchCutOffByItsBudgetMarksTheReadingIncompleteButKeepsWhatItFound) {
+    // Deep answers every request in 0.02 s. Its bar holds its own extra, 40 empty groups and,
+    // listed after them (so searched first), three more extras: the search finds those at once
+    // and spends the rest of its second in the groups, never reaching the first. The three are
+    // then read well within the allowance per item.
+    start(desktopWith(json::array({application(500, "Deep", 1, 0.02), application(501, "Fast", 1)}))
               .dump());
-    const auto id = itemTitled(read(), "One-0")->id;
-    std::optional<NativeMenuSnapshot> result;
-    bool cancelled = false;
-    auto reading = [&]() -> Task<void> {
-        try {
-            result = co_await items().snapshot(anchors(), {});
-        } catch (const CancellationError&) {
-            cancelled = true;
-        }
-    };
-    auto handle = env.start(reading());
-    env.fastForwardBy(seconds(0.3));
-    handle.cancel();
-    EXPECT_TRUE(env.runUntil([&] { return handle.isFinished(); }));
-    EXPECT_TRUE(cancelled);
-    EXPECT_FALSE(result);
-    EXPECT_EQ(run(items().reader().refresh(id, anchors(), false)).id, id);
+    const std::uint64_t bar = world().extrasMenuBarElement(500);
+    for (int i = 0; i < 40; ++i) {
+        world().addElement(bar, "AXGroup");
+    }
+    for (int i = 0; i < 3; ++i) {
+        world().addElement(bar, "AXMenuBarItem",
+                           {{"AXTitle", "Found-" + std::to_string(i)},
+                            {"AXPosition", Point{400.0 + 30 * i, 1}},
+                            {"AXSize", Size{20, 22}}});
+    }
+    const auto before = env.now();
+    const auto snapshot = read();
+    EXPECT_TRUE(snapshot.incomplete) << "the groups were never searched";
+    EXPECT_EQ(titles(snapshot), (std::set<std::string>{"Found-0", "Found-1", "Found-2", "Fast-0"}));
+    EXPECT_LT(env.now() - before, seconds(1.2));
 }
+
+TEST_P(NativeMenuReaderTest, ReadingAnExtrasMenuIsBoundedByTheItemDeadlineAndTheChildLimit) {
+    struct Case {
+        const char* name;
+        int childrenBefore;  // plain elements before the menu
+        double responseDelay;
+        bool menuFound;
+        bool incomplete;
+    };
+    const Case cases[] = {
+        {"the menu as the 100th child", 99, 0, true, false},
+        {"the menu as the 101st child", 100, 0, false, false},
+        // One second for the whole application: the search stops long before the 301st child.
+        {"a slow application with many children", 300, 0.07, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(desktopWith(json::array({application(500, "Menus", 1, c.responseDelay)})).dump());
+        const std::uint64_t extra = world().elementOf(statusItemOf("Menus-0"));
+        for (int i = 0; i < c.childrenBefore; ++i) {
+            world().addElement(extra, "AXStaticText");
+        }
+        const std::uint64_t menu = world().addElement(extra, "AXMenu");
+        const auto before = env.now();
+        const auto snapshot = read();
+        EXPECT_LT(env.now() - before, seconds(1.2));
+        EXPECT_EQ(snapshot.incomplete, c.incomplete);
+        const auto* item = itemTitled(snapshot, "Menus-0");
+        ASSERT_TRUE(item);
+        const auto found = run(items().reader().shelfMenu(item->id));
+        EXPECT_EQ(found.has_value(), c.menuFound);
+        if (found) {
+            EXPECT_EQ(sim::SimAccessibility::identifier(*found), menu);
+        }
+    }
+}
+
+TEST_P(NativeMenuReaderTest, ReadsEachAttributeAloneWhenTheyCannotBeReadTogether) {
+    auto app = application(500, "One", 1);
+    app["extras"][0]["identifier"] = "com.example.one.item";
+    app["extras"][0]["description"] = "One's item";
+    start(desktopWith(json::array({app})).dump());
+    const auto together = read();
+    world().setMultipleAttributesError(world().elementOf(statusItemOf("One-0")),
+                                       platform::AXError::cannotComplete);
+    const auto alone = read();
+    ASSERT_EQ(alone.items.size(), 1u);
+    EXPECT_EQ(alone.items, together.items);
+    EXPECT_EQ(alone.items[0].title, "One-0");
+    EXPECT_EQ(alone.items[0].accessibilityIdentifier, "com.example.one.item");
+    EXPECT_EQ(alone.items[0].frame.width, 20);
+}
+
+TEST_P(NativeMenuReaderTest, MenusAreRememberedForHiddenAndOffDisplayItemsOnly) {
+    // A 300-point display: the frontmost application's Apple menu, then from the right Shown,
+    // the toggle, Between, the boundary, Hidden, and Far, which no longer fits and goes off it.
+    auto app = application(500, "Tools", 0);
+    app["frontmost"] = true;
+    app["menus"] = json::array({""});
+    for (const auto* title : {"Far", "Hidden", "Between", "Shown"}) {
+        app["extras"].push_back({{"title", title},
+                                 {"identifier", title},
+                                 {"width", std::string(title) == "Far" ? 150 : 30},
+                                 {"menu", json::array({"Open"})}});
+    }
+    json scenario = {
+        {"screens", json::array({{{"name", "Small"}, {"frame", {0, 0, 300, 700}}}})},
+        {"applications", json::array({app})},
+        {"positions",
+         {{"status:com.example.Tools::Shown", 1},
+          {toggleKey, 2},
+          {"status:com.example.Tools::Between", 3},
+          {boundaryKey, 4},
+          {"status:com.example.Tools::Hidden", 5},
+          {"status:com.example.Tools::Far", 6}}},
+    };
+    start(scenario.dump());
+    const auto snapshot = read();
+    const std::pair<const char*, NativeMenuSection> expected[] = {
+        {"Far", NativeMenuSection::otherDisplay},
+        {"Hidden", NativeMenuSection::hidden},
+        {"Between", NativeMenuSection::between},
+        {"Shown", NativeMenuSection::visible},
+    };
+    for (const auto& [title, section] : expected) {
+        const auto* item = itemTitled(snapshot, title);
+        ASSERT_TRUE(item) << title;
+        EXPECT_EQ(item->section, section) << title;
+        const bool remembered = run(items().reader().shelfMenu(item->id)).has_value();
+        EXPECT_EQ(remembered, section == NativeMenuSection::hidden ||
+                                  section == NativeMenuSection::otherDisplay)
+            << title;
+    }
+}
+
+// Cancelling a reading at any moment before its answer is taken leaves the reader's records as
+// they were: the record of an extra that has gone since the last reading is still there.
+class CancelledReadingTest : public NativeMenuReaderTest {
+  protected:
+    void SetUp() override {
+        auto one = application(500, "One", 2);
+        one["extras"][1]["menu"] = json::array({"Open"});
+        start(desktopWith(json::array({one, application(501, "Slow", 12, 0.07)})).dump());
+        gone_ = itemTitled(read(), "One-1")->id;
+        world().removeExtra(statusItemOf("One-1"));
+        env.runUntilIdle();
+    }
+
+    // Whether the record of the extra that went is still there.
+    bool goneIsRemembered() { return run(items().reader().shelfMenu(gone_)).has_value(); }
+
+    // Starts a reading, runs it to the cancel point, cancels it; answers whether it ended
+    // cancelled (true) or with a snapshot (false).
+    bool cancelledReading(const std::function<void()>& runToCancelPoint) {
+        std::optional<bool> cancelled;
+        auto reading = [&]() -> Task<void> {
+            started_ = true;
+            try {
+                co_await items().snapshot(anchors(), {});
+                cancelled = false;
+            } catch (const CancellationError&) {
+                cancelled = true;
+            }
+        };
+        TaskHandle handle = env.start(reading());
+        runToCancelPoint();
+        handle.cancel();
+        EXPECT_TRUE(env.runUntil([&] { return handle.isFinished(); }));
+        return cancelled.value_or(false);
+    }
+
+    std::string gone_;
+    bool started_ = false;
+};
+
+TEST_P(CancelledReadingTest, WhileTheApplicationsAreRead) {
+    EXPECT_TRUE(cancelledReading([&] { env.fastForwardBy(seconds(0.3)); }));
+    EXPECT_TRUE(goneIsRemembered());
+    // A reading that ends forgets it.
+    read();
+    EXPECT_FALSE(goneIsRemembered());
+}
+
+TEST_P(CancelledReadingTest, AfterTheApplicationsWereRead) {
+    // Until the reader's answer is posted to the loop, but not yet taken: the reading needs
+    // virtual time, which stands still while the reading's first step runs, so it cannot
+    // answer before it waits for the answer.
+    EXPECT_TRUE(cancelledReading([&] {
+        ASSERT_TRUE(
+            env.loop().runUntil([&] { return started_ && env.loop().pendingWorkCount() > 0; }));
+    }));
+    EXPECT_TRUE(goneIsRemembered());
+    read();
+    EXPECT_FALSE(goneIsRemembered());
+}
+
+INSTANTIATE_TEST_SUITE_P(WeightOrders, NativeMenuReaderTest,
+                         testing::Values(sim::WeightOrder::descending, sim::WeightOrder::ascending),
+                         weightOrderName);
+INSTANTIATE_TEST_SUITE_P(WeightOrders, CancelledReadingTest,
+                         testing::Values(sim::WeightOrder::descending, sim::WeightOrder::ascending),
+                         weightOrderName);
 
 }  // namespace
 }  // namespace quorvane::test

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <thread>
 
 #include "items/NativeMenuError.h"
 #include "layout/PositionTableFixture.h"
@@ -73,13 +74,20 @@ TEST_F(MenuBarPositionTableTest, RefusesMalformedTables) {
             contents[MenuBarPositionTable::key] = *sample.entry;
         }
         PropertyList(contents).writeFile(tableFile, PropertyList::Format::binary);
+        const auto bytes = bytesOf(tableFile);
         EXPECT_EQ(errorOf([&] { table->readPositions(); }), Case::positionFormat) << sample.what;
         EXPECT_EQ(errorOf([&] { table->edit([](const auto&) { return PositionTable{}; }); }),
                   Case::positionFormat)
             << sample.what;
+        EXPECT_EQ(bytesOf(tableFile), bytes) << sample.what;
     }
     std::ofstream(tableFile) << "not a property list";
     EXPECT_EQ(errorOf([&] { table->readPositions(); }), Case::positionFormat);
+    EXPECT_EQ(errorOf([&] {
+                  table->edit([](const auto&) { return PositionTable{{"status:com.b::b", 70}}; });
+              }),
+              Case::positionFormat);
+    EXPECT_EQ(bytesOf(tableFile), "not a property list");
     std::filesystem::remove(tableFile);
     EXPECT_EQ(errorOf([&] { table->readPositions(); }), Case::positionAccess);
 }
@@ -216,6 +224,12 @@ TEST_F(MenuBarPositionTableTest, AuthorizeAnswersAtOnceWhenTheFileOpensForUpdati
     EXPECT_EQ(outcome, "true");
     EXPECT_EQ(panel->panelsShown(), 0u);
 }
+
+#ifndef NDEBUG
+TEST_F(MenuBarPositionTableTest, UseOffTheMainThreadStopsTheProgram) {
+    EXPECT_DEATH(std::thread([&] { table->readPositions(); }).join(), "off its thread");
+}
+#endif
 
 class SandboxedPositionTableTest : public Fixture {
   protected:

@@ -203,39 +203,45 @@ TEST(PositionPlanTest, OrderedItemsFollowTheWeightsAndDropAnchorWeights) {
     EXPECT_EQ(outcome([&] { Plan::orderedItems(bad, items, ownerNames, bundle); }), "unverified");
 }
 
+// `steps` representable doubles from `from` towards `to`.
+double ulpsAway(double from, int steps, double to) {
+    for (int i = 0; i < steps; ++i) {
+        from = std::nextafter(from, to);
+    }
+    return from;
+}
+
 TEST(PositionPlanTest, AllocateSpreadsEvenlyOrStepsOrFails) {
-    const double one = 1;
-    const double nextAfterOne = std::nextafter(one, 2.0);
+    constexpr auto up = WeightDirection::ascending;
+    constexpr auto down = WeightDirection::descending;
+    const double inf = std::numeric_limits<double>::infinity();
+    using Values = std::optional<std::vector<double>>;
     struct Case {
+        const char* what;
         double a, b;
         std::size_t count;
-        bool ascending;
-        std::optional<std::vector<double>> expected;
+        WeightDirection direction;
+        Values expected;
     };
     const Case cases[] = {
-        {1, 2, 1, true, std::vector<double>{1.5}},
-        {0, 3, 2, true, std::vector<double>{1, 2}},
-        {2, 1, 1, false, std::vector<double>{1.5}},
-        {1, 2, 1, false, std::nullopt},
-        {one, nextAfterOne, 1, true, std::nullopt},
-        {one, std::nextafter(nextAfterOne, 2.0), 1, true, std::vector<double>{nextAfterOne}},
-        {std::nan(""), 2, 1, true, std::nullopt},
-        {1, std::numeric_limits<double>::infinity(), 1, true, std::nullopt},
+        {"one in the middle", 1, 2, 1, up, Values{{1.5}}},
+        {"thirds", 0, 3, 2, up, Values{{1, 2}}},
+        {"descending", 2, 1, 1, down, Values{{1.5}}},
+        {"bounds the wrong way round", 1, 2, 1, down, std::nullopt},
+        {"no double between", 1, ulpsAway(1, 1, 2), 1, up, std::nullopt},
+        {"one double between", 1, ulpsAway(1, 2, 2), 1, up, Values{{ulpsAway(1, 1, 2)}}},
+        {"NaN", std::nan(""), 2, 1, up, std::nullopt},
+        {"infinite bound", 1, inf, 1, up, std::nullopt},
+        // Even spacing would round two values to one double here: the adjacent doubles.
+        {"narrow, ascending", 50, ulpsAway(50, 4, inf), 2, up,
+         Values{{ulpsAway(50, 1, inf), ulpsAway(50, 2, inf)}}},
+        {"narrow, descending", -50, ulpsAway(-50, 4, -inf), 2, down,
+         Values{{ulpsAway(-50, 1, -inf), ulpsAway(-50, 2, -inf)}}},
+        {"narrow, too many", 50, ulpsAway(50, 3, inf), 3, up, std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Plan::allocate(c.a, c.b, c.count, c.ascending), c.expected)
-            << c.a << " " << c.b << " " << c.count;
+        EXPECT_EQ(Plan::allocate(c.a, c.b, c.count, c.direction), c.expected) << c.what;
     }
-    // Too narrow for even spacing: consecutive doubles right after a.
-    double b = one;
-    for (int i = 0; i < 3; ++i) {
-        b = std::nextafter(b, 2.0);
-    }
-    const auto stepped = Plan::allocate(one, b, 2, true);
-    ASSERT_TRUE(stepped);
-    EXPECT_LT(one, (*stepped)[0]);
-    EXPECT_LT((*stepped)[0], (*stepped)[1]);
-    EXPECT_LT((*stepped)[1], b);
 }
 
 class SectionPlannerTest : public testing::Test {
@@ -274,6 +280,24 @@ TEST_F(SectionPlannerTest, FirstHiddenItemOpensASpaceLeftOfTheLeftmostWeight) {
     positions.erase("status:com.h::h");
     items.erase(items.begin());
     EXPECT_EQ(plan({{"B1", S::hidden}}), (PositionTable{{"status:com.b1::b", 50}}));
+}
+
+// An item whose frame does not place it on the row (NaN, infinite or empty) has no screen
+// order: it is left out of the neighbour checks, and is not moved on a guess.
+TEST_F(SectionPlannerTest, ItemWithoutAUsableFrameIsLeftOutOfTheRow) {
+    positions["status:com.x::x"] = 130;
+    for (const auto frame :
+         {Rect(std::nan(""), 0, 20, 24), Rect(575, std::nan(""), 20, 24),
+          Rect(std::numeric_limits<double>::infinity(), 0, 20, 24), Rect(575, 0, 0, 24)}) {
+        auto unplaced = extra("X", "com.x", "x", 0, S::between);
+        unplaced.frame = frame;
+        items.insert(items.begin() + 2, unplaced);
+        EXPECT_EQ(plan({{"B2", S::hidden}, {"B1", S::hidden}}),
+                  (PositionTable{{"status:com.b1::b", 60}, {"status:com.b2::b", 80}}))
+            << frame;
+        EXPECT_EQ(attempt({{"X", S::hidden}}), "unverified") << frame;
+        items.erase(items.begin() + 2);
+    }
 }
 
 TEST_F(SectionPlannerTest, FailuresAndNoOps) {

@@ -12,12 +12,12 @@
 #include "base/TaskEnvironment.h"
 #include "layout/LayoutTestSupport.h"
 #include "layout/MenuBarPositionTable.h"
-#include "sim/SimBookmarks.h"
-#include "sim/SimFileSystem.h"
-#include "sim/SimOpenPanel.h"
-#include "sim/SimPreferences.h"
-#include "sim/SimUserDefaults.h"
-#include "sim/SystemPaths.h"
+#include "sim/files/SimBookmarks.h"
+#include "sim/files/SimFileSystem.h"
+#include "sim/files/SimOpenPanel.h"
+#include "sim/files/SimPreferences.h"
+#include "sim/files/SimUserDefaults.h"
+#include "sim/files/SystemPaths.h"
 
 namespace quorvane::test {
 

@@ -10,7 +10,7 @@
 #include "base/TaskEnvironment.h"
 #include "platform/Accessibility.h"
 #include "sim/Desktop.h"
-#include "sim/Scenario.h"
+#include "sim/scenario/Scenario.h"
 
 namespace quorvane::sim::test {
 

@@ -1,0 +1,238 @@
+#include "sim/apps/Applications.h"
+
+#include <algorithm>
+
+#include "sim/apps/ProcessIdentifiers.h"
+
+namespace quorvane::sim {
+
+using platform::WorkspaceNotification;
+
+Applications::Applications(ElementTree& elements, Identifiers& identifiers, Scheduler& scheduler,
+                           ThisProcess self)
+    : elements_(elements),
+      identifiers_(identifiers),
+      scheduler_(scheduler),
+      self_(std::move(self)),
+      nextPid_(processIdentifiers::firstAssigned) {}
+
+ApplicationState* Applications::find(std::int32_t pid) {
+    for (ApplicationState& application : applications_) {
+        if (application.pid == pid) {
+            return &application;
+        }
+    }
+    return nullptr;
+}
+
+ApplicationState* Applications::running(std::int32_t pid) {
+    ApplicationState* application = find(pid);
+    return application && !application->terminated ? application : nullptr;
+}
+
+const ApplicationState* Applications::running(std::int32_t pid) const {
+    return const_cast<Applications*>(this)->running(pid);
+}
+
+const ApplicationState* Applications::frontmost() const {
+    return running(frontmost_);
+}
+
+bool Applications::isAvailable(std::int32_t pid) const {
+    const bool taken = std::any_of(applications_.begin(), applications_.end(),
+                                   [pid](const ApplicationState& a) { return a.pid == pid; });
+    return !taken && pid != self_.pid && !processIdentifiers::isReserved(pid);
+}
+
+std::int32_t Applications::assignPid() {
+    while (find(nextPid_) || reserved_.contains(nextPid_) || nextPid_ == self_.pid ||
+           processIdentifiers::isReserved(nextPid_)) {
+        ++nextPid_;
+    }
+    return nextPid_++;
+}
+
+ApplicationState& Applications::add(const ScenarioApplication& described, ProcessRole role) {
+    ApplicationState application;
+    application.pid = described.processIdentifier ? *described.processIdentifier : assignPid();
+    application.sequence = identifiers_.nextSequence();
+    application.role = role;
+    application.bundleIdentifier = described.bundleIdentifier;
+    application.name = described.name;
+    const std::string displayName =
+        described.name.value_or(described.bundleIdentifier.value_or("App"));
+    const bool system =
+        described.bundleIdentifier && described.bundleIdentifier->starts_with("com.apple.");
+    application.bundlePath =
+        (system ? "/System/Library/CoreServices/" : "/Applications/") + displayName + ".app";
+    application.executablePath = application.isThis() && !self_.executablePath.empty()
+                                     ? self_.executablePath
+                                     : application.bundlePath + "/Contents/MacOS/" +
+                                           described.executableName.value_or(displayName);
+    application.launchDate = scheduler_.clock().now();
+    application.hidden = described.hidden;
+    application.refusesTermination = described.refusesTermination;
+    application.responseDelay = described.responseDelay;
+    application.silent = described.silent;
+    application.menus = described.menus;
+    if (application.menus.empty() && !application.isThis()) {
+        application.menus = {"", displayName, "File", "Edit", "View", "Window", "Help"};
+    }
+    addElements(application);
+    // The extras bar comes with the first extra; this application's own items go there too.
+    if (!described.extras.empty() || application.isThis()) {
+        ensureExtrasBar(application);
+    }
+    applications_.push_back(std::move(application));
+    ApplicationState& stored = applications_.back();
+    activationOrder_.insert(activationOrder_.begin(), stored.pid);
+    return stored;
+}
+
+void Applications::addElements(ApplicationState& application) {
+    const std::int32_t pid = application.pid;
+    Element& root = elements_.add(ElementKind::application, pid, 0, "AXApplication");
+    root.values["AXTitle"] =
+        application.name.value_or(application.bundleIdentifier.value_or("App"));
+    application.element = root.id;
+    application.mainMenuBar =
+        elements_.add(ElementKind::mainMenuBar, pid, application.element, "AXMenuBar").id;
+    for (std::size_t i = 0; i < application.menus.size(); ++i) {
+        Element& title =
+            elements_.add(ElementKind::mainMenuItem, pid, application.mainMenuBar, "AXMenuBarItem");
+        title.values["AXTitle"] = i == 0 ? std::string("Apple") : application.menus[i];
+        title.menuIndex = static_cast<int>(i);
+    }
+}
+
+std::uint64_t Applications::ensureExtrasBar(ApplicationState& application) {
+    if (!application.extrasBar) {
+        application.extrasBar = elements_
+                                    .addDetached(ElementKind::extrasBar, application.pid,
+                                                 application.element, "AXMenuBar")
+                                    .id;
+    }
+    return application.extrasBar;
+}
+
+bool Applications::activate(std::int32_t pid) {
+    ApplicationState* application = running(pid);
+    if (!application) {
+        return false;
+    }
+    if (application->hidden) {
+        application->hidden = false;
+        announce(WorkspaceNotification::didUnhideApplication, *application);
+    }
+    if (frontmost_ == pid) {
+        return false;
+    }
+    if (ApplicationState* previous = running(frontmost_)) {
+        frontmost_ = 0;
+        announce(WorkspaceNotification::didDeactivateApplication, *previous);
+    }
+    frontmost_ = pid;
+    std::erase(activationOrder_, pid);
+    activationOrder_.insert(activationOrder_.begin(), pid);
+    announce(WorkspaceNotification::didActivateApplication, *application);
+    return true;
+}
+
+std::optional<std::int32_t> Applications::nextToActivate() const {
+    for (std::int32_t next : activationOrder_) {
+        const ApplicationState* candidate = running(next);
+        if (candidate && !candidate->hidden && !candidate->isThis()) {
+            return next;
+        }
+    }
+    return std::nullopt;
+}
+
+bool Applications::hide(std::int32_t pid) {
+    ApplicationState* application = running(pid);
+    if (!application || application->hidden) {
+        return false;
+    }
+    application->hidden = true;
+    announce(WorkspaceNotification::didHideApplication, *application);
+    if (frontmost_ != pid) {
+        return false;
+    }
+    frontmost_ = 0;
+    announce(WorkspaceNotification::didDeactivateApplication, *application);
+    return true;
+}
+
+void Applications::unhide(std::int32_t pid) {
+    ApplicationState* application = running(pid);
+    if (application && application->hidden) {
+        application->hidden = false;
+        announce(WorkspaceNotification::didUnhideApplication, *application);
+    }
+}
+
+std::optional<Applications::Ended> Applications::end(std::int32_t pid) {
+    ApplicationState* application = running(pid);
+    if (!application || application->isThis()) {
+        return std::nullopt;
+    }
+    application->terminated = true;
+    elements_.remove(application->extrasBar);
+    elements_.remove(application->element);
+    std::erase(activationOrder_, pid);
+    const bool wasFrontmost = frontmost_ == pid;
+    if (wasFrontmost) {
+        frontmost_ = 0;
+    }
+    return Ended{*application, wasFrontmost};
+}
+
+platform::RunningApplication Applications::describe(const ApplicationState& application) const {
+    platform::RunningApplication result;
+    result.processIdentifier = application.pid;
+    result.bundleIdentifier = application.bundleIdentifier;
+    result.localizedName = application.name;
+    result.bundleURL = application.bundlePath;
+    result.executableURL = application.executablePath;
+    result.launchDate = application.launchDate;
+    result.isHidden = application.hidden;
+    result.isActive = application.pid == frontmost_;
+    result.isTerminated = application.terminated;
+    result.icon = platform::Image::applicationIcon(application.bundlePath);
+    return result;
+}
+
+std::uint64_t Applications::observe(WorkspaceNotification notification,
+                                    platform::Workspace::Observer observer) {
+    const std::uint64_t id = nextObserver_++;
+    observers_[id] = {notification, std::move(observer)};
+    return id;
+}
+
+void Applications::unobserve(std::uint64_t id) {
+    observers_.erase(id);
+}
+
+void Applications::announce(WorkspaceNotification notification,
+                            const ApplicationState& application) {
+    const platform::RunningApplication snapshot = describe(application);
+    for (const auto& [id, entry] : observers_) {
+        if (entry.notification != notification) {
+            continue;
+        }
+        scheduler_.post([this, id = id, snapshot] {
+            platform::Workspace::Observer observer;
+            {
+                auto held = scheduler_.lock();
+                auto found = observers_.find(id);
+                if (found == observers_.end()) {
+                    return;
+                }
+                observer = found->second.observer;
+            }
+            observer(snapshot);
+        });
+    }
+}
+
+}  // namespace quorvane::sim

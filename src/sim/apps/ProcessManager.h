@@ -1,0 +1,47 @@
+#pragma once
+
+// Launching, activating, hiding and ending applications, with what that means beyond the
+// application's own record: its extras join the menu bar, the frontmost application's menus
+// change the bar's layout, and an ended application's status items and windows go.
+//
+// It sits above the menu bar and the window server, which know nothing of it. Guarded by the
+// world's lock.
+
+#include <cstdint>
+
+#include "sim/apps/Applications.h"
+#include "sim/menubar/MenuBar.h"
+#include "sim/scenario/Scenario.h"
+#include "sim/windows/WindowServer.h"
+
+namespace quorvane::sim {
+
+class ProcessManager {
+  public:
+    // How a termination request is made: one the application may decline, or a forced one.
+    enum class Termination { polite, forced };
+
+    ProcessManager(Applications& applications, MenuBar& menuBar, WindowServer& windows)
+        : applications_(applications), menuBar_(menuBar), windows_(windows) {}
+
+    // Starts an application with its extras; it does not become frontmost.
+    std::int32_t launch(const ScenarioApplication& described, ProcessRole role);
+    // Starts an application while the desktop runs: refused (0) when its process identifier is
+    // taken or the system's own; frontmost when it says so.
+    std::int32_t start(const ScenarioApplication& described);
+    void activate(std::int32_t pid);
+    void hide(std::int32_t pid);
+    void unhide(std::int32_t pid);
+    // Ends a running application other than this one, unless it declines a polite request;
+    // answers whether the request could be made.
+    bool terminate(std::int32_t pid, Termination termination);
+
+  private:
+    void activateNext();
+
+    Applications& applications_;
+    MenuBar& menuBar_;
+    WindowServer& windows_;
+};
+
+}  // namespace quorvane::sim

@@ -1,0 +1,18 @@
+#pragma once
+
+// What lies at a point, as the system-wide hit test sees it.
+
+#include <cstdint>
+
+namespace quorvane::sim {
+
+struct HitTarget {
+    enum class Kind { nothing, window, statusItem, innerElement, applicationMenu, menuBar };
+    Kind kind = Kind::nothing;
+    std::int32_t processIdentifier = 0;
+    std::uint64_t element = 0;
+    std::uint64_t statusItem = 0;
+    std::uint32_t window = 0;
+};
+
+}  // namespace quorvane::sim

@@ -1,0 +1,219 @@
+#pragma once
+
+// The simulated operating system's state, in parts by concern:
+//
+//   world/     the displays, permissions and injected faults; the lock; the run loop hooks
+//   ax/        the Accessibility trees of the applications
+//   apps/      the applications, which one is frontmost, launching and ending them
+//   menubar/   the status items, the order the system keeps and the layout of the bar
+//   windows/   the window server: windows, popups, hit testing
+//   input/     the pointer, buttons and modifier keys, command-drags, event taps
+//   files/     the system's files below the simulated home
+//
+// The platform services of the sub-folders answer from these parts; tests drive and inspect the
+// world through the operations below.
+//
+// Thread-safe: one lock guards every part. The parts have no locks of their own and are reached
+// only through `Locked`, which holds the lock while it lives; callbacks into the application
+// (button actions, tap callbacks, notifications) are posted to the main loop, never called
+// under the lock. One lock is enough: the critical sections are short reads and updates, and
+// nothing waits on the clock while holding it.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Geometry.h"
+#include "base/RunLoop.h"
+#include "platform/Accessibility.h"
+#include "platform/InputEvents.h"
+#include "platform/SystemInfo.h"
+#include "platform/Workspace.h"
+#include "sim/apps/Applications.h"
+#include "sim/apps/ProcessIdentifiers.h"
+#include "sim/apps/ProcessManager.h"
+#include "sim/ax/ElementTree.h"
+#include "sim/files/PositionTableFile.h"
+#include "sim/input/EventRouter.h"
+#include "sim/input/EventTaps.h"
+#include "sim/menubar/MenuBar.h"
+#include "sim/menubar/MenuBarView.h"
+#include "sim/menubar/PlacedItem.h"
+#include "sim/scenario/Scenario.h"
+#include "sim/windows/HitTarget.h"
+#include "sim/windows/WindowServer.h"
+#include "sim/world/Displays.h"
+#include "sim/world/Identifiers.h"
+#include "sim/world/InjectedFaults.h"
+#include "sim/world/Permissions.h"
+#include "sim/world/Scheduler.h"
+
+namespace quorvane::sim {
+
+class World {
+  public:
+    struct Options {
+        std::filesystem::path home;
+        // This application's process as the simulated system sees it.
+        std::int32_t processIdentifier = processIdentifiers::thisApplication;
+        std::string executablePath;
+        std::vector<std::string> arguments;
+    };
+
+    // The lock, and the parts of the world it guards.
+    class Locked {
+      public:
+        explicit Locked(World& world) : world_(world), lock_(world.mutex_) {}
+
+        ElementTree& elements() const { return world_.elements_; }
+        Applications& applications() const { return world_.applications_; }
+        ProcessManager& processes() const { return world_.processes_; }
+        MenuBar& menuBar() const { return world_.menuBar_; }
+        WindowServer& windows() const { return world_.windows_; }
+        EventRouter& input() const { return world_.input_; }
+        EventTaps& taps() const { return world_.taps_; }
+        Displays& displays() const { return world_.displays_; }
+        Permissions& permissions() const { return world_.permissions_; }
+        InjectedFaults& faults() const { return world_.faults_; }
+
+      private:
+        World& world_;
+        std::unique_lock<std::mutex> lock_;
+    };
+
+    // Throws ScenarioError for a scenario that gives an application this process's identifier,
+    // and PropertyListError when the system's files cannot be written.
+    World(RunLoop& loop, const Scenario& scenario, Options options);
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    ~World();
+
+    Locked lock() { return Locked(*this); }
+
+    // What does not change while the world lives; read without the lock.
+    Scheduler& scheduler() { return scheduler_; }
+    RunLoop& loop() const { return scheduler_.loop(); }
+    Clock& clock() const { return scheduler_.clock(); }
+    const Options& options() const { return options_; }
+    const std::filesystem::path& home() const { return options_.home; }
+    std::filesystem::path positionFile() const { return table_.path(); }
+    platform::OperatingSystemVersion systemVersion() const { return version_; }
+    bool usesPositionTable() const { return Scenario::ordersByWeights(version_); }
+    const std::string& bundleIdentifier() const { return bundleIdentifier_; }
+    const std::string& applicationName() const { return applicationName_; }
+    const std::vector<std::string>& languages() const { return languages_; }
+    std::int32_t ownProcessIdentifier() const { return options_.processIdentifier; }
+
+    // Inspection.
+    std::vector<PlacedItem> statusItems();
+    std::optional<PlacedItem> statusItem(std::uint64_t id);
+    // The extra with that Accessibility identifier or title, or this application's status item
+    // with that autosave name.
+    std::optional<PlacedItem> findItem(std::string_view identifierOrTitle);
+    std::vector<MenuBarView> menuBars();
+    HitTarget hitTest(Point point);
+    Point pointer();
+    std::vector<std::string> chosenMenuItems();
+    std::vector<std::string> openedURLs();
+    int accessPromptCount();
+    int postEventAccessRequestCount();
+    std::vector<platform::WindowInfo> popups();
+    // The system's order of keys before 27.0.0, left to right.
+    std::vector<std::string> keptOrder();
+    // Runs a pending layout now (main loop).
+    void layoutIfNeeded();
+
+    // Input as the user makes it.
+    void movePointer(Point point);
+    void mouseDown(Point point, platform::EventFlags flags = 0,
+                   platform::MouseButton button = platform::MouseButton::left);
+    void mouseUp(Point point, platform::EventFlags flags = 0,
+                 platform::MouseButton button = platform::MouseButton::left);
+    void click(Point point, platform::EventFlags flags = 0,
+               platform::MouseButton button = platform::MouseButton::left);
+    // A drag with the command key from one point to another.
+    void commandDrag(Point from, Point to);
+    void holdModifiers(platform::EventFlags flags);
+    void holdMouseButtons(std::uint32_t buttons);
+    // The system disables every enabled tap and tells it why.
+    void disableTaps(platform::EventType reason);
+
+    // Applications. Launching answers 0 when the process identifier is taken.
+    std::int32_t launch(const ScenarioApplication& application);
+    void terminateApplication(std::int32_t pid);
+    void hideApplication(std::int32_t pid);
+    void unhideApplication(std::int32_t pid);
+    void activateApplication(std::int32_t pid);
+
+    // Status items of other applications.
+    std::uint64_t addExtra(std::int32_t pid, const ScenarioExtra& extra);
+    void removeExtra(std::uint64_t statusItem);
+    void setExtraWidth(std::uint64_t statusItem, double width);
+    void setExtraTitle(std::uint64_t statusItem, std::optional<std::string> title);
+
+    // Windows and popups.
+    std::uint32_t addWindow(std::int32_t pid, std::int32_t layer, Rect bounds,
+                            std::string title = {});
+    void closeWindow(std::uint32_t number);
+    void closePopups();
+
+    // Displays.
+    void setScreens(std::vector<ScenarioScreen> screens);
+    void setMenuBarScreen(int index);
+
+    // Faults and permissions.
+    void setResponseDelay(std::int32_t pid, double seconds);
+    void setSilent(std::int32_t pid, bool silent);
+    void setAttributeError(std::uint64_t element, std::string attribute, platform::AXError error);
+    // The owning application answers `attribute` of `element` with `value` instead of the truth
+    // (as an application whose view lags behind its window does); none answers the truth again.
+    void setReportedValue(std::uint64_t element, std::string attribute,
+                          std::optional<platform::AXValue> value);
+    // Requests for several attributes of `element` at once fail with `error` (success: answered
+    // again), while single requests are still answered.
+    void setMultipleAttributesError(std::uint64_t element, platform::AXError error);
+    void failNextHitTests(int count);
+    void setAccessibilityTrusted(bool trusted);
+    void setPostEventAccess(bool allowed);
+    void setTapCreationFails(bool fails);
+    void setEventCreationFails(bool fails);
+
+    // Elements, for trees a scenario cannot describe.
+    std::uint64_t extrasMenuBarElement(std::int32_t pid);
+    std::uint64_t elementOf(std::uint64_t statusItem);
+    std::uint64_t addElement(std::uint64_t parent, std::string role,
+                             std::map<std::string, platform::AXValue, std::less<>> values = {});
+    void removeElement(std::uint64_t element);
+
+  private:
+    void launchScenarioApplications(const Scenario& scenario);
+
+    // Unchanging.
+    Options options_;
+    platform::OperatingSystemVersion version_;
+    std::string bundleIdentifier_;
+    std::string applicationName_;
+    std::vector<std::string> languages_;
+
+    // The parts, each built on those before it.
+    std::mutex mutex_;
+    Scheduler scheduler_;
+    Identifiers identifiers_;
+    PositionTableFile table_;
+    Permissions permissions_;
+    InjectedFaults faults_;
+    Displays displays_;
+    ElementTree elements_;
+    Applications applications_;
+    MenuBar menuBar_;
+    WindowServer windows_;
+    EventTaps taps_;
+    EventRouter input_;
+    ProcessManager processes_;
+};
+
+}  // namespace quorvane::sim
