@@ -1,0 +1,260 @@
+#include "sim/windows/WindowServer.h"
+
+#include <algorithm>
+
+#include "sim/windows/SimAlert.h"
+#include "sim/windows/SimPopover.h"
+#include "sim/windows/SimView.h"
+#include "sim/windows/SimWindow.h"
+#include "sim/windows/WindowServerHost.h"
+
+namespace quorvane::sim {
+
+WindowServer::WindowServer(RunLoop& loop, WindowServerHost& host)
+    : loop_(loop), host_(host), focus_(*this), menus_(*this) {}
+
+WindowServer::~WindowServer() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Other applications' windows
+
+std::uint32_t WindowServer::addForeignWindow(std::int32_t owner, platform::WindowLevel level,
+                                             const Rect& globalFrame, std::string title) {
+    WindowEntry entry;
+    entry.number = host_.allocateWindowNumber();
+    entry.owner = owner;
+    entry.level = level;
+    entry.frame = globalFrame;
+    entry.title = std::move(title);
+    const std::uint32_t number = entry.number;
+    list_.add(std::move(entry));
+    list_.orderFront(number);
+    return number;
+}
+
+void WindowServer::moveForeignWindow(std::uint32_t number, const Rect& globalFrame) {
+    list_.update(number, [&globalFrame](WindowEntry& entry) { entry.frame = globalFrame; });
+}
+
+void WindowServer::orderForeignWindowFront(std::uint32_t number) {
+    list_.orderFront(number);
+}
+
+void WindowServer::removeForeignWindow(std::uint32_t number) {
+    list_.remove(number);
+}
+
+// ---------------------------------------------------------------------------------------------
+// This application's windows
+
+std::vector<std::shared_ptr<SimWindow>> WindowServer::windows() const {
+    std::vector<std::shared_ptr<SimWindow>> result;
+    for (const WindowEntry& entry : list_.all()) {
+        if (auto window = this->window({entry.number})) {
+            result.push_back(std::move(window));
+        }
+    }
+    return result;
+}
+
+std::shared_ptr<SimWindow> WindowServer::window(platform::WindowRef ref) const {
+    for (const auto& weak : windows_) {
+        auto window = weak.lock();
+        if (window && window->number() == ref.id && !window->isReleased()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+WindowEntry WindowServer::entryFor(const SimWindow& window) const {
+    WindowEntry entry;
+    entry.number = window.number();
+    entry.owner = host_.processIdentifier();
+    entry.ownedByThisApplication = true;
+    entry.role = window.role();
+    entry.level = window.level();
+    entry.frame = toGlobal(window.frame());
+    entry.title = window.title();
+    entry.ignoresMouseEvents = window.ignoresMouseEvents();
+    entry.hasShadow = window.hasShadow();
+    return entry;
+}
+
+void WindowServer::windowCreated(const std::shared_ptr<SimWindow>& window) {
+    std::erase_if(windows_, [](const auto& weak) { return weak.expired(); });
+    windows_.push_back(window);
+    list_.add(entryFor(*window));
+}
+
+void WindowServer::windowDestroyed(std::uint32_t number) {
+    list_.remove(number);
+}
+
+void WindowServer::windowReleased(SimWindow& window) {
+    list_.remove(window.number());
+}
+
+void WindowServer::windowChanged(const SimWindow& window) {
+    const WindowEntry updated = entryFor(window);
+    list_.update(window.number(), [&updated](WindowEntry& entry) { entry = updated; });
+}
+
+void WindowServer::orderFront(SimWindow& window) {
+    list_.orderFront(window.number());
+    const auto shared = window.shared_from_this();
+    if (std::find(shown_.begin(), shown_.end(), shared) == shown_.end()) {
+        shown_.push_back(shared);
+    }
+    window.setNeedsLayout();
+}
+
+void WindowServer::orderOut(SimWindow& window) {
+    if (!isOnScreen(window)) {
+        return;
+    }
+    // Keeps the window alive through the delegate calls below.
+    const auto keep = window.shared_from_this();
+    list_.orderOut(window.number());
+    std::erase(shown_, keep);
+    const auto anchored = popovers_;
+    for (SimPopover* popover : anchored) {
+        if (popover->anchorWindow() == &window) {
+            popover->close();
+        }
+    }
+    focus_.windowLeftScreen(window);
+}
+
+bool WindowServer::isOnScreen(const SimWindow& window) const {
+    const auto entry = list_.find(window.number());
+    return entry && entry->onScreen;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Displays and coordinates
+
+std::vector<platform::Screen> WindowServer::screens() const {
+    return host_.screens();
+}
+
+double WindowServer::primaryHeight() const {
+    const auto all = host_.screens();
+    return all.empty() ? 0 : all.front().frame.maxY();
+}
+
+Rect WindowServer::toGlobal(const Rect& screenRect) const {
+    return {screenRect.minX(), primaryHeight() - screenRect.maxY(), std::abs(screenRect.width),
+            std::abs(screenRect.height)};
+}
+
+Point WindowServer::toGlobal(Point screenPoint) const {
+    return {screenPoint.x, primaryHeight() - screenPoint.y};
+}
+
+Point WindowServer::toScreen(Point globalPoint) const {
+    return {globalPoint.x, primaryHeight() - globalPoint.y};
+}
+
+void WindowServer::screensChanged() {
+    for (const auto& weak : windows_) {
+        if (auto window = weak.lock(); window && !window->isReleased()) {
+            windowChanged(*window);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Modal alerts and popovers
+
+void WindowServer::beginModal(SimAlert& alert, SimWindow& window) {
+    modal_.emplace_back(&alert, window.weak_from_this());
+}
+
+void WindowServer::endModal(SimAlert& alert) {
+    std::erase_if(modal_, [&alert](const auto& session) { return session.first == &alert; });
+}
+
+SimAlert* WindowServer::modalAlert() const {
+    return modal_.empty() ? nullptr : modal_.back().first;
+}
+
+SimWindow* WindowServer::modalWindow() const {
+    return modal_.empty() ? nullptr : modal_.back().second.lock().get();
+}
+
+void WindowServer::popoverShown(SimPopover& popover) {
+    if (std::find(popovers_.begin(), popovers_.end(), &popover) == popovers_.end()) {
+        popovers_.push_back(&popover);
+    }
+}
+
+void WindowServer::popoverClosed(SimPopover& popover) {
+    std::erase(popovers_, &popover);
+}
+
+void WindowServer::dismissTransientPopovers(std::optional<platform::WindowRef> clicked) {
+    const auto shown = popovers_;
+    for (SimPopover* popover : shown) {
+        const bool inside = clicked && popover->window() && popover->window()->ref() == *clicked;
+        const bool dismissible =
+            popover->behavior() == platform::Popover::Behavior::transient ||
+            (popover->behavior() == platform::Popover::Behavior::semitransient && clicked);
+        if (!inside && dismissible) {
+            popover->close();
+        }
+    }
+}
+
+SimPopover* WindowServer::popoverFor(const SimWindow& window) const {
+    for (SimPopover* popover : popovers_) {
+        if (popover->window() == &window) {
+            return popover;
+        }
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Inspection
+
+namespace {
+
+SimView* findIn(SimView& view, std::string_view identifier) {
+    if (view.isHidden()) {
+        return nullptr;
+    }
+    if (view.accessibilityIdentifier() == identifier) {
+        return &view;
+    }
+    for (const auto& child : view.children()) {
+        if (SimView* found = findIn(*child, identifier)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+SimView* WindowServer::findView(std::string_view identifier) {
+    for (const WindowEntry& entry : list_.onScreen()) {
+        if (auto shownWindow = window({entry.number})) {
+            shownWindow->layoutIfNeeded();
+            if (SimView* found = findIn(shownWindow->root(), identifier)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+Rect WindowServer::globalFrame(const SimView& view) const {
+    const SimWindow* owner = view.simWindow();
+    if (!owner) {
+        return {};
+    }
+    return toGlobal(owner->convertRectToScreen(view.convertRectTo(view.bounds(), nullptr)));
+}
+
+}  // namespace quorvane::sim
