@@ -193,6 +193,23 @@ TEST_F(MenuTest, PopsUpJustBelowAStatusItemButton) {
     EXPECT_EQ(answer, false) << "a button off the menu bar shows no menu";
 }
 
+TEST_F(MenuTest, StaysOnTheScreenAndKeepsItemsInOneMenu) {
+    auto menu = statusMenu();
+    auto pending = menu->popUp(nullptr, {1700, 60});
+    const Rect frame = server().menus().windows().at(0)->frame();
+    EXPECT_EQ(frame.maxX(), 1728) << "shifted left of the display's edge";
+    EXPECT_EQ(frame.minY(), 0) << "raised above the bottom";
+    server().menus().dismiss();
+
+    auto other = ui().makeMenu("Other");
+    const auto first = menu->items().front();
+    EXPECT_THROW(other->addItem(first), std::invalid_argument) << "it is in the status menu";
+    EXPECT_TRUE(other->items().empty());
+    menu->removeItem(*first);
+    other->addItem(first);
+    EXPECT_EQ(first->menu(), other.get());
+}
+
 TEST_F(MenuTest, TheMainMenuAnswersItsKeyEquivalents) {
     auto main = ui().makeMenu("Main");
     auto appItem = ui().makeMenuItem("Quorvane", "", "");

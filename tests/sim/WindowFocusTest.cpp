@@ -230,6 +230,11 @@ TEST_F(WindowFocusTest, ClosingAsksTheDelegateAndReleasesUnlessTold) {
     EXPECT_THROW(window->makeKeyAndOrderFront(), std::logic_error) << "released when closed";
     EXPECT_TRUE(application().windows().empty());
 
+    auto panel = shelfPanel();
+    panel->orderFront();
+    panel->performClose();
+    EXPECT_TRUE(panel->isVisible()) << "a window without a close button is not closed by it";
+
     auto kept = document();
     kept->setReleasedWhenClosed(false);
     kept->makeKeyAndOrderFront();
