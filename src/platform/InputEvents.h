@@ -28,6 +28,13 @@ enum class EventType : std::uint32_t {
     mouseMoved = 5,
     leftMouseDragged = 6,
     rightMouseDragged = 7,
+    keyDown = 10,
+    keyUp = 11,
+    flagsChanged = 12,
+    scrollWheel = 22,
+    otherMouseDown = 25,
+    otherMouseUp = 26,
+    otherMouseDragged = 27,
     tapDisabledByTimeout = 0xFFFFFFFE,
     tapDisabledByUserInput = 0xFFFFFFFF,
 };

@@ -12,14 +12,9 @@
 #include <string>
 
 #include "base/Task.h"
+#include "platform/WindowRef.h"
 
 namespace quorvane::platform {
-
-// A window of this application, as the platform knows it.
-struct WindowRef {
-    std::uint64_t id = 0;
-    friend bool operator==(const WindowRef&, const WindowRef&) = default;
-};
 
 class OpenPanel;
 

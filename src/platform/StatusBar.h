@@ -7,6 +7,8 @@
 // screens report them). A status item takes as much room in the menu bar as its window is wide;
 // the system lays the bar out again after an item changes length or visibility.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "base/Geometry.h"
+#include "platform/ApplicationEvent.h"
 #include "platform/Image.h"
 #include "platform/InputEvents.h"
 
@@ -72,6 +75,16 @@ class StatusBarWindow {
                                                                      LayoutOrientation) = 0;
     // Answers false when the window holds no such constraint.
     virtual bool setConstraintConstant(std::uint64_t constraint, double constant) = 0;
+
+    // From the window's base coordinates to screen coordinates (both with a bottom-left origin).
+    Point convertPointToScreen(Point point) {
+        const Rect window = frame();
+        return {window.x + point.x, window.y + point.y};
+    }
+    Rect convertRectToScreen(const Rect& rect) {
+        const Rect window = frame();
+        return rect.offsetBy(window.x, window.y);
+    }
 };
 
 class StatusBarButton {
@@ -104,6 +117,28 @@ class StatusBarButton {
     virtual std::optional<ViewRef> superview() = 0;
     // In the button's own coordinates.
     virtual Rect bounds() = 0;
+
+    // Buttons draw top-down: y grows downwards from the button's top edge.
+    virtual bool isFlipped() const { return true; }
+    // From the button's coordinates to its window's base coordinates. The system puts the button
+    // at the origin of its window and makes it as tall as the window; a button placed otherwise
+    // answers from its own geometry.
+    virtual Point convertPointToWindow(Point point) {
+        return isFlipped() ? Point{point.x, bounds().height - point.y} : point;
+    }
+    Rect convertRectToWindow(const Rect& rect) {
+        const Point a = convertPointToWindow({rect.minX(), rect.minY()});
+        const Point b = convertPointToWindow({rect.maxX(), rect.maxY()});
+        return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    }
+    // The button's rectangle in screen coordinates; none while it has no window.
+    std::optional<Rect> screenFrame() {
+        auto buttonWindow = window();
+        if (!buttonWindow) {
+            return std::nullopt;
+        }
+        return buttonWindow->convertRectToScreen(convertRectToWindow(bounds()));
+    }
 };
 
 class StatusItem {
@@ -119,12 +154,6 @@ class StatusItem {
     virtual void setVisible(bool visible) = 0;
     // None once the item has been removed.
     virtual StatusBarButton* button() = 0;
-};
-
-// What the application is handling right now.
-struct ApplicationEvent {
-    EventType type = EventType::null;
-    EventFlags modifierFlags = 0;
 };
 
 class StatusBar {

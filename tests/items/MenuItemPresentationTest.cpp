@@ -187,6 +187,12 @@ class RecordingContext : public platform::DrawingContext {
   public:
     std::vector<std::string> calls;
     void setStrokeColor(platform::Color) override { calls.push_back("stroke colour"); }
+    void setFillColor(platform::Color) override { calls.push_back("fill colour"); }
+    void fillRoundedRect(const Rect& rect, double, double) override {
+        std::ostringstream out;
+        out << "filled " << rect;
+        calls.push_back(out.str());
+    }
     void strokeRoundedRect(const Rect& rect, double rx, double ry, double width) override {
         std::ostringstream out;
         out << "rounded " << rect << " " << rx << " " << ry << " " << width;

@@ -1,5 +1,7 @@
 #include "sim/input/EventRouter.h"
 
+#include <algorithm>
+
 namespace quorvane::sim {
 namespace {
 
@@ -16,9 +18,10 @@ bool holdsCommand(const platform::Event& event) {
 
 }  // namespace
 
-EventRouter::EventRouter(WindowServer& windows, MenuBar& menuBar, EventTaps& taps,
-                         Scheduler& scheduler, Held held)
-    : windows_(windows),
+EventRouter::EventRouter(ScreenMap& screen, ForeignWindows& windows, MenuBar& menuBar,
+                         EventTaps& taps, Scheduler& scheduler, Held held)
+    : screen_(screen),
+      windows_(windows),
       menuBar_(menuBar),
       taps_(taps),
       scheduler_(scheduler),
@@ -56,11 +59,13 @@ void EventRouter::buttonDown(const platform::Event& event, Origin origin) {
     if (origin == Origin::posted) {
         postedButtons_ |= buttonBit(left ? MouseButton::left : MouseButton::right);
     }
-    const HitTarget hit = windows_.hitTest(event.location);
+    const HitTarget hit = screen_.hitTest(event.location);
     // A press outside the open popup closes it.
     pressClosedPopupOf_ = 0;
-    const WindowState* hitWindow = windows_.window(hit.window);
-    if (!hitWindow || !hitWindow->isPopup()) {
+    const auto hitWindow = windows_.windows();
+    if (std::none_of(hitWindow.begin(), hitWindow.end(), [&hit](const WindowEntry& entry) {
+            return entry.number == hit.window && entry.isPopup();
+        })) {
         pressClosedPopupOf_ = windows_.openPopupOwner();
         windows_.closeAllPopups();
     }
@@ -89,7 +94,7 @@ void EventRouter::buttonUp(const platform::Event& event, Origin origin) {
         endDrag(event.location);
         return;
     }
-    const HitTarget hit = windows_.hitTest(event.location);
+    const HitTarget hit = screen_.hitTest(event.location);
     StatusItemState* item = menuBar_.item(pressTarget_);
     if (item && hit.statusItem == item->id && !holdsCommand(event)) {
         if (item->own) {
@@ -97,7 +102,7 @@ void EventRouter::buttonUp(const platform::Event& event, Origin origin) {
                 menuBar_.sendAction(*item, platform::ApplicationEvent{event.type, event.flags});
             }
         } else if (pressClosedPopupOf_ != item->id) {
-            windows_.press(*item, WindowServer::PressedBy::pointer);
+            windows_.press(*item, ForeignWindows::PressedBy::pointer);
         }
     }
     pressTarget_ = 0;

@@ -15,7 +15,8 @@
 #include "platform/InputEvents.h"
 #include "sim/input/EventTaps.h"
 #include "sim/menubar/MenuBar.h"
-#include "sim/windows/WindowServer.h"
+#include "sim/windows/ForeignWindows.h"
+#include "sim/windows/ScreenMap.h"
 #include "sim/world/Scheduler.h"
 
 namespace quorvane::sim {
@@ -32,8 +33,8 @@ class EventRouter {
         std::uint32_t buttons = 0;
     };
 
-    EventRouter(WindowServer& windows, MenuBar& menuBar, EventTaps& taps, Scheduler& scheduler,
-                Held held);
+    EventRouter(ScreenMap& screen, ForeignWindows& windows, MenuBar& menuBar, EventTaps& taps,
+                Scheduler& scheduler, Held held);
 
     void handle(const platform::Event& event, Origin origin);
 
@@ -60,7 +61,8 @@ class EventRouter {
     platform::Event userEvent(platform::EventType type, Point location,
                               platform::EventFlags flags) const;
 
-    WindowServer& windows_;
+    ScreenMap& screen_;
+    ForeignWindows& windows_;
     MenuBar& menuBar_;
     EventTaps& taps_;
     Scheduler& scheduler_;

@@ -6,7 +6,8 @@
 //   ax/        the Accessibility trees of the applications
 //   apps/      the applications, which one is frontmost, launching and ending them
 //   menubar/   the status items, the order the system keeps and the layout of the bar
-//   windows/   the window server: windows, popups, hit testing
+//   windows/   the window server's world side: the one window list of every application,
+//              other applications' windows and popups, hit testing
 //   input/     the pointer, buttons and modifier keys, command-drags, event taps
 //   files/     the system's files below the simulated home
 //
@@ -44,8 +45,10 @@
 #include "sim/menubar/MenuBarView.h"
 #include "sim/menubar/PlacedItem.h"
 #include "sim/scenario/Scenario.h"
+#include "sim/windows/ForeignWindows.h"
 #include "sim/windows/HitTarget.h"
-#include "sim/windows/WindowServer.h"
+#include "sim/windows/ScreenMap.h"
+#include "sim/windows/WindowList.h"
 #include "sim/world/Displays.h"
 #include "sim/world/Identifiers.h"
 #include "sim/world/InjectedFaults.h"
@@ -73,7 +76,10 @@ class World {
         Applications& applications() const { return world_.applications_; }
         ProcessManager& processes() const { return world_.processes_; }
         MenuBar& menuBar() const { return world_.menuBar_; }
-        WindowServer& windows() const { return world_.windows_; }
+        // The list has a lock of its own, taken after the world's.
+        WindowList& windowList() const { return world_.windowList_; }
+        ForeignWindows& foreignWindows() const { return world_.foreignWindows_; }
+        ScreenMap& screenMap() const { return world_.screenMap_; }
         EventRouter& input() const { return world_.input_; }
         EventTaps& taps() const { return world_.taps_; }
         Displays& displays() const { return world_.displays_; }
@@ -107,6 +113,9 @@ class World {
     const std::string& applicationName() const { return applicationName_; }
     const std::vector<std::string>& languages() const { return languages_; }
     std::int32_t ownProcessIdentifier() const { return options_.processIdentifier; }
+    // The window server's list of every window; it has a lock of its own and may be used with
+    // or without the world's.
+    WindowList& windowList() { return windowList_; }
 
     // Inspection.
     std::vector<PlacedItem> statusItems();
@@ -155,8 +164,8 @@ class World {
     void setExtraWidth(std::uint64_t statusItem, double width);
     void setExtraTitle(std::uint64_t statusItem, std::optional<std::string> title);
 
-    // Windows and popups.
-    std::uint32_t addWindow(std::int32_t pid, std::int32_t layer, Rect bounds,
+    // Other applications' windows and popups.
+    std::uint32_t addWindow(std::int32_t pid, platform::WindowLevel level, Rect bounds,
                             std::string title = {});
     void closeWindow(std::uint32_t number);
     void closePopups();
@@ -201,6 +210,7 @@ class World {
 
     // The parts, each built on those before it.
     std::mutex mutex_;
+    WindowList windowList_;
     Scheduler scheduler_;
     Identifiers identifiers_;
     PositionTableFile table_;
@@ -210,7 +220,8 @@ class World {
     ElementTree elements_;
     Applications applications_;
     MenuBar menuBar_;
-    WindowServer windows_;
+    ForeignWindows foreignWindows_;
+    ScreenMap screenMap_;
     EventTaps taps_;
     EventRouter input_;
     ProcessManager processes_;
