@@ -436,23 +436,25 @@ void MenuBar::sendAction(const StatusItemState& item,
     if (!item.action) {
         return;
     }
-    scheduler_.post([this, id = item.id, event] {
-        platform::StatusBarButton::Action action;
-        platform::StatusBarButton* button = nullptr;
-        {
-            auto held = scheduler_.lock();
-            const StatusItemState* current = this->item(id);
-            if (!current || !current->action || !current->button) {
-                return;
-            }
-            action = current->action;
-            button = current->button;
-            currentEvent_ = event;
-        }
-        action(*button);
+    scheduler_.post([this, id = item.id, event] { performAction(id, event); });
+}
+
+void MenuBar::performAction(std::uint64_t id, std::optional<platform::ApplicationEvent> event) {
+    platform::StatusBarButton::Action action;
+    platform::StatusBarButton* button = nullptr;
+    {
         auto held = scheduler_.lock();
-        currentEvent_.reset();
-    });
+        const StatusItemState* current = item(id);
+        if (!current || !current->action || !current->button) {
+            return;
+        }
+        action = current->action;
+        button = current->button;
+        currentEvent_ = event;
+    }
+    action(*button);
+    auto held = scheduler_.lock();
+    currentEvent_.reset();
 }
 
 }  // namespace quorvane::sim

@@ -1,6 +1,7 @@
 #include "sim/windows/ForeignWindows.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace quorvane::sim {
 namespace {
@@ -245,6 +246,41 @@ void ForeignWindows::chooseMenuItem(const Element& menuItem) {
     }
     chosenMenuItems_.push_back(owner + ": " + textValue(menuItem, "AXTitle"));
     closePopupsOf(menuItem.pid);
+}
+
+const Element& ForeignWindows::submenuItem(std::uint64_t row,
+                                           const std::vector<std::string>& titles) const {
+    const Element* current = elements_.find(row);
+    for (const std::string& title : titles) {
+        const Element* menu = current && !current->children.empty()
+                                  ? elements_.find(current->children.front())
+                                  : nullptr;
+        if (!menu) {
+            throw std::invalid_argument("the menu item \"" +
+                                        (current ? textValue(*current, "AXTitle") : "") +
+                                        "\" has no submenu");
+        }
+        current = nullptr;
+        for (std::uint64_t child : menu->children) {
+            const Element* item = elements_.find(child);
+            if (item && !item->separator && textValue(*item, "AXTitle") == title) {
+                current = item;
+                break;
+            }
+        }
+        if (!current) {
+            throw std::invalid_argument("the submenu has no item \"" + title + "\"");
+        }
+        if (!boolValue(*current, "AXEnabled")) {
+            throw std::invalid_argument("the menu item \"" + title + "\" is disabled");
+        }
+    }
+    if (!current || !current->children.empty()) {
+        throw std::invalid_argument("the menu item \"" +
+                                    (current ? textValue(*current, "AXTitle") : "") +
+                                    "\" opens a submenu");
+    }
+    return *current;
 }
 
 void ForeignWindows::removeStatusItem(std::uint64_t id) {

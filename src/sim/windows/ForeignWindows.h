@@ -55,6 +55,10 @@ class ForeignWindows {
     // A click at a global point of a popup: a menu row there is chosen when it is enabled.
     void clickPopup(const WindowEntry& popup, Point point);
     void chooseMenuItem(const Element& menuItem);
+    // The item that `titles` lead to through the submenus of the menu item `row`, as the user
+    // reaches it by pointing along them. Throws std::invalid_argument naming the first title
+    // that is not there, is disabled, or does not lead where the titles go.
+    const Element& submenuItem(std::uint64_t row, const std::vector<std::string>& titles) const;
     const std::vector<std::string>& chosenMenuItems() const { return chosenMenuItems_; }
 
     // Takes a status item off the bar, with the popups of its application.

@@ -108,6 +108,15 @@ void SimAlert::build() {
     window_->setContentView(content);
 }
 
+SimButton* SimAlert::button(std::string_view title) const {
+    for (std::size_t i = 0; completer_ && i < titles_.size() && i < buttons_.size(); ++i) {
+        if (titles_[i] == title) {
+            return buttons_[i].get();
+        }
+    }
+    return nullptr;
+}
+
 void SimAlert::answer(std::string_view title) {
     if (!completer_) {
         throw std::invalid_argument("the alert is not showing");

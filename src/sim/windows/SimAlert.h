@@ -44,6 +44,8 @@ class SimAlert final : public platform::Alert, public std::enable_shared_from_th
 
     bool isRunning() const { return completer_.has_value(); }
     SimWindow* window() const { return window_.get(); }
+    // The shown button with that title; none when the alert is not showing or has none.
+    SimButton* button(std::string_view title) const;
     // The user clicks the button with that title; throws std::invalid_argument, naming the
     // buttons there are, when there is none.
     void answer(std::string_view title);

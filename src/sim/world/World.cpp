@@ -30,7 +30,7 @@ World::World(RunLoop& loop, const Scenario& scenario, Options options)
                       scheduler_),
       screenMap_(windowList_, displays_, applications_, menuBar_, elements_),
       taps_(scheduler_),
-      input_(screenMap_, foreignWindows_, menuBar_, taps_, scheduler_,
+      input_(screenMap_, windowList_, foreignWindows_, menuBar_, taps_, scheduler_,
              {scenario.pointer, scenario.heldModifiers, scenario.heldMouseButtons}),
       processes_(applications_, menuBar_, foreignWindows_) {
     auto held = lock();
@@ -158,6 +158,16 @@ void World::click(Point point, platform::EventFlags flags, platform::MouseButton
     mouseUp(point, flags, button);
 }
 
+void World::mouseDragged(Point point, platform::EventFlags flags, platform::MouseButton button) {
+    lock().input().userDrag(point, flags, button);
+}
+
+void World::typeKey(const KeyStroke& key, platform::EventFlags flags) {
+    auto world = lock();
+    world.input().userKey(EventType::keyDown, key, flags);
+    world.input().userKey(EventType::keyUp, key, flags);
+}
+
 void World::commandDrag(Point from, Point to) {
     auto world = lock();
     world.input().userPress(from, platform::eventFlags::command, platform::MouseButton::left);
@@ -180,6 +190,15 @@ void World::disableTaps(EventType reason) {
     event.location = world.input().pointer();
     event.timestamp = scheduler_.timestamp();
     world.taps().disableAll(reason, event);
+}
+
+void World::attachApplication(ApplicationPort* port) {
+    lock().input().attach(port);
+}
+
+void World::performStatusItemAction(std::uint64_t statusItem,
+                                    std::optional<platform::ApplicationEvent> event) {
+    menuBar_.performAction(statusItem, std::move(event));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -39,6 +39,7 @@
 #include "sim/apps/ProcessManager.h"
 #include "sim/ax/ElementTree.h"
 #include "sim/files/PositionTableFile.h"
+#include "sim/input/ApplicationPort.h"
 #include "sim/input/EventRouter.h"
 #include "sim/input/EventTaps.h"
 #include "sim/menubar/MenuBar.h"
@@ -81,6 +82,7 @@ class World {
         ForeignWindows& foreignWindows() const { return world_.foreignWindows_; }
         ScreenMap& screenMap() const { return world_.screenMap_; }
         EventRouter& input() const { return world_.input_; }
+        Identifiers& identifiers() const { return world_.identifiers_; }
         EventTaps& taps() const { return world_.taps_; }
         Displays& displays() const { return world_.displays_; }
         Permissions& permissions() const { return world_.permissions_; }
@@ -144,12 +146,25 @@ class World {
                  platform::MouseButton button = platform::MouseButton::left);
     void click(Point point, platform::EventFlags flags = 0,
                platform::MouseButton button = platform::MouseButton::left);
+    // The pointer moved with a button held down (after mouseDown).
+    void mouseDragged(Point point, platform::EventFlags flags = 0,
+                      platform::MouseButton button = platform::MouseButton::left);
+    // A key pressed and let go.
+    void typeKey(const KeyStroke& key, platform::EventFlags flags = 0);
     // A drag with the command key from one point to another.
     void commandDrag(Point from, Point to);
     void holdModifiers(platform::EventFlags flags);
     void holdMouseButtons(std::uint32_t buttons);
     // The system disables every enabled tap and tells it why.
     void disableTaps(platform::EventType reason);
+
+    // This application's user interface, where input routing hands its events (none detaches
+    // it; main loop).
+    void attachApplication(ApplicationPort* port);
+    // Runs this application's button action now, with `event` as the status bar's current
+    // event (main loop, without the lock).
+    void performStatusItemAction(std::uint64_t statusItem,
+                                 std::optional<platform::ApplicationEvent> event);
 
     // Applications. Launching answers 0 when the process identifier is taken.
     std::int32_t launch(const ScenarioApplication& application);
