@@ -23,6 +23,7 @@
 
 #include "base/RunLoop.h"
 #include "platform/Platform.h"
+#include "sim/DesktopScreen.h"
 #include "sim/DesktopUser.h"
 #include "sim/DesktopWindowHost.h"
 #include "sim/WindowSystemPort.h"
@@ -80,8 +81,9 @@ class Desktop {
     SimBookmarks& bookmarks() { return bookmarks_; }
     SimOpenPanel& openPanel() { return openPanel_; }
     WindowSystem& windowSystem() { return windowSystem_; }
-    // The simulated user.
+    // The simulated user, and what the displays show.
     DesktopUser& user() { return user_; }
+    DesktopScreen& screen() { return screen_; }
     const std::filesystem::path& home() const { return home_.path(); }
 
     // Every menu bar as text, after any pending layout.
@@ -107,6 +109,7 @@ class Desktop {
     WindowSystem windowSystem_;
     WindowSystemPort port_;
     DesktopUser user_;
+    DesktopScreen screen_;
 };
 
 }  // namespace quorvane::sim

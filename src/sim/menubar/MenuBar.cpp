@@ -375,6 +375,9 @@ PlacedItem MenuBar::placed(const StatusItemState& item) const {
     placed.frame = item.frame.value_or(Rect());
     placed.onScreen = item.onScreen;
     placed.own = item.own;
+    placed.title = item.title;
+    placed.symbol = item.symbol;
+    placed.image = item.image;
     if (item.frame) {
         if (const auto screen = displays_.containing(item.frame->center())) {
             placed.screen = static_cast<int>(*screen);

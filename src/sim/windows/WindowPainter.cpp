@@ -70,6 +70,14 @@ void paintForeignPopup(Canvas& canvas, const WindowEntry& entry) {
     canvas.strokeRoundedRect(entry.frame, menuRadius, Color{0, 0, 0, 0.12}, {1, {}, 10});
     const platform::Font font = platform::Font::system(13);
     const double lineHeight = TextMetrics::lineHeight(font);
+    if (entry.menuRows.empty()) {
+        // What the popup holds is the other application's; its name says whose it is.
+        canvas.drawTextLine(entry.ownerName,
+                            Rect(entry.frame.x + 16, entry.frame.y + 14,
+                                 std::max(0.0, entry.frame.width - 32), lineHeight),
+                            platform::Font::system(13, platform::Font::Weight::bold),
+                            Color::secondaryLabel(), platform::TextAlignment::left);
+    }
     for (const ForeignMenuRow& row : entry.menuRows) {
         const Rect frame = row.frame.offsetBy(entry.frame.x, entry.frame.y);
         if (row.separator) {

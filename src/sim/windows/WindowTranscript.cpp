@@ -366,14 +366,17 @@ std::string WindowTranscript::describe(WindowServer& server, SimWindow& window) 
     return windowLine(*entry, &window) + writer.text();
 }
 
+std::string WindowTranscript::describe(WindowServer& server, const WindowEntry& entry) {
+    if (auto window = entry.ownedByThisApplication ? server.window({entry.number}) : nullptr) {
+        return describe(server, *window);
+    }
+    return windowLine(entry, nullptr) + foreignMenuRows(entry);
+}
+
 std::string WindowTranscript::describe(WindowServer& server) {
     std::string text;
     for (const WindowEntry& entry : server.windowsFrontToBack()) {
-        if (auto window = entry.ownedByThisApplication ? server.window({entry.number}) : nullptr) {
-            text += describe(server, *window);
-        } else {
-            text += windowLine(entry, nullptr) + foreignMenuRows(entry);
-        }
+        text += describe(server, entry);
     }
     return text;
 }

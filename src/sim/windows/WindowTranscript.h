@@ -22,6 +22,8 @@
 
 #include <string>
 
+#include "sim/windows/WindowList.h"
+
 namespace quorvane::sim {
 
 class SimWindow;
@@ -29,8 +31,11 @@ class WindowServer;
 
 class WindowTranscript {
   public:
+    // Every on-screen window.
     static std::string describe(WindowServer& server);
     static std::string describe(WindowServer& server, SimWindow& window);
+    // One window of any application.
+    static std::string describe(WindowServer& server, const WindowEntry& entry);
 };
 
 }  // namespace quorvane::sim
