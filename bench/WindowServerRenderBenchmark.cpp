@@ -1,40 +1,34 @@
-// Rendering one 1728x1117 display of the simulated window server showing a titled window, a
-// shelf-like panel and a popped-up menu: to a PNG picture, to pixels alone (without the PNG
-// encoding), and to the text transcript.
+// Rendering the whole 1728x1117 screen of the sample laptop desktop (its menu bar with 24
+// extras under a camera housing) while this application shows a titled window, a shelf-like
+// panel and a popped-up menu: to a PNG picture, to pixels alone (without the PNG encoding), and
+// to the text transcript.
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+
 #include "base/TaskEnvironment.h"
-#include "sim/FixedWindowHost.h"
+#include "sim/Desktop.h"
 #include "sim/ScreenScene.h"
-#include "sim/windows/ScreenPainter.h"
-#include "sim/windows/WindowSystem.h"
-#include "sim/windows/WindowTranscript.h"
+#include "sim/scenario/Scenario.h"
 
 namespace quorvane::sim {
 namespace {
 
-struct Desktop {
-    Desktop() {
-        host.application = &system.application();
-        env.runUntilIdle();
-    }
-
-    Rect display() { return system.server().toGlobal(host.displays.front().frame); }
+struct Screen {
+    Screen() { env.runUntilIdle(); }
 
     TaskEnvironment env;
-    test::FixedWindowHost host;
-    WindowList list;
-    WindowSystem system{env.loop(), host, list};
-    test::ScreenScene scene{system};
+    Desktop desktop{env.loop(), Scenario::load(std::filesystem::path(QUORVANE_RESOURCE_DIR) /
+                                               "scenarios/laptop.json")};
+    test::ScreenScene scene{desktop.windowSystem()};
 };
 
 void BM_RenderScreenToPng(benchmark::State& state) {
-    Desktop desktop;
-    const ScreenPainter painter(desktop.system.server());
+    Screen screen;
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string png = painter.png(desktop.display());
+        const std::string png = screen.desktop.screen().png(0);
         bytes = png.size();
         benchmark::DoNotOptimize(png.data());
     }
@@ -43,20 +37,19 @@ void BM_RenderScreenToPng(benchmark::State& state) {
 BENCHMARK(BM_RenderScreenToPng)->Unit(benchmark::kMillisecond);
 
 void BM_PaintScreenPixels(benchmark::State& state) {
-    Desktop desktop;
-    const ScreenPainter painter(desktop.system.server());
+    Screen screen;
     for (auto _ : state) {
-        const Bitmap pixels = painter.paint(desktop.display());
+        const Bitmap pixels = screen.desktop.screen().picture(0);
         benchmark::DoNotOptimize(pixels.pixel(0, 0));
     }
 }
 BENCHMARK(BM_PaintScreenPixels)->Unit(benchmark::kMillisecond);
 
 void BM_RenderScreenToText(benchmark::State& state) {
-    Desktop desktop;
+    Screen screen;
     std::size_t length = 0;
     for (auto _ : state) {
-        const std::string text = WindowTranscript::describe(desktop.system.server());
+        const std::string text = screen.desktop.screen().transcript(0);
         length = text.size();
         benchmark::DoNotOptimize(text.data());
     }
