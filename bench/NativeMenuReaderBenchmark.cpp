@@ -114,10 +114,11 @@ void BM_ReadFortyApplications(benchmark::State& state) {
     sim::Desktop desktop(loop, sim::Scenario::parse(scenario()), options);
     TimedAccessibility accessibility(desktop.accessibility());
     auto services = desktop.platform();
-    platform::Platform platform{accessibility,      services.inputEvents, services.workspace,
-                                services.screens,   services.statusBar,   services.systemInfo,
-                                services.graphics,  services.preferences, services.userDefaults,
-                                services.bookmarks, services.files,       services.openPanel};
+    platform::Platform platform{
+        accessibility,         services.inputEvents,   services.workspace,    services.screens,
+        services.statusBar,    services.systemInfo,    services.graphics,     services.preferences,
+        services.userDefaults, services.bookmarks,     services.files,        services.openPanel,
+        services.application,  services.userInterface, services.eventMonitors};
     auto toggle = platform.statusBar.statusItem(28);
     toggle->setAutosaveName("Toggle");
     auto boundary = platform.statusBar.statusItem(20);
