@@ -9,7 +9,7 @@ using Kind = ScriptAction::Kind;
 
 // One action as a line of text, to compare whole actions at once.
 std::string describe(const ScriptAction& action) {
-    const auto target = [](const ScriptTarget& target) {
+    const auto named = [](const ScriptTarget& target) {
         return target.point ? "(" + std::to_string(static_cast<int>(target.point->x)) + "," +
                                   std::to_string(static_cast<int>(target.point->y)) + ")"
                             : "<" + target.name + ">";
@@ -19,10 +19,10 @@ std::string describe(const ScriptAction& action) {
         case Kind::click:
         case Kind::rightClick:
         case Kind::commandClick:
-            return text + " " + target(action.target);
+            return text + " " + named(action.target);
         case Kind::drag:
         case Kind::commandDrag:
-            return text + " " + target(action.target) + " " + target(action.to) + " " +
+            return text + " " + named(action.target) + " " + named(action.to) + " " +
                    std::to_string(action.steps);
         case Kind::key:
             return text + " " + std::to_string(action.key.key.keyCode) + " " +
