@@ -171,10 +171,11 @@ class Reading {
     }
     static platform::Platform platform(const platform::Platform& services,
                                        platform::Accessibility& accessibility) {
-        return {accessibility,      services.inputEvents, services.workspace,
-                services.screens,   services.statusBar,   services.systemInfo,
-                services.graphics,  services.preferences, services.userDefaults,
-                services.bookmarks, services.files,       services.openPanel};
+        return {accessibility,        services.inputEvents,   services.workspace,
+                services.screens,     services.statusBar,     services.systemInfo,
+                services.graphics,    services.preferences,   services.userDefaults,
+                services.bookmarks,   services.files,         services.openPanel,
+                services.application, services.userInterface, services.eventMonitors};
     }
 
     RealClock clock_;

@@ -4,7 +4,9 @@
 // services outlive the application objects that hold this.
 
 #include "platform/Accessibility.h"
+#include "platform/Application.h"
 #include "platform/Bookmarks.h"
+#include "platform/EventMonitors.h"
 #include "platform/FileAccess.h"
 #include "platform/Graphics.h"
 #include "platform/InputEvents.h"
@@ -14,6 +16,7 @@
 #include "platform/StatusBar.h"
 #include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
+#include "platform/UserInterface.h"
 #include "platform/Workspace.h"
 
 namespace quorvane::platform {
@@ -31,6 +34,9 @@ struct Platform {
     Bookmarks& bookmarks;
     FileAccess& files;
     OpenPanel& openPanel;
+    Application& application;
+    UserInterface& userInterface;
+    EventMonitors& eventMonitors;
 };
 
 }  // namespace quorvane::platform

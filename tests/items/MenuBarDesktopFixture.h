@@ -161,7 +161,8 @@ class MenuBarDesktopTest : public ::testing::TestWithParam<sim::WeightOrder> {
         platform_ = std::make_unique<platform::Platform>(platform::Platform{
             *accessibility_, services.inputEvents, services.workspace, services.screens,
             services.statusBar, services.systemInfo, services.graphics, services.preferences,
-            services.userDefaults, services.bookmarks, services.files, services.openPanel});
+            services.userDefaults, services.bookmarks, services.files, services.openPanel,
+            services.application, services.userInterface, services.eventMonitors});
         toggle_ = platform_->statusBar.statusItem(28);
         toggle_->setAutosaveName("Toggle");
         boundary_ = platform_->statusBar.statusItem(20);

@@ -160,16 +160,17 @@ INSTANTIATE_TEST_SUITE_P(Laptop, PressCases,
                                                    {},
                                                    {"Quorvane.boundary"},
                                                    false},
-                                         // The system keeps command-clicks for dragging items.
-                                         PressCase{"toggleCommandClickDoesNothing",
+                                         // From 27.0.0 on the system no longer keeps
+                                         // command-clicks for dragging items: a plain toggle.
+                                         PressCase{"toggleCommandClickActsAsAClick",
                                                    "Toggle",
                                                    flags::command,
                                                    MouseButton::left,
                                                    false,
                                                    false,
+                                                   {"interrupt", "show"},
                                                    {},
-                                                   {},
-                                                   false}),
+                                                   true}),
                          [](const auto& named) { return named.param.name; });
 
 TEST_F(MenuBarTest, ToggleWithoutAMenuActionDoesNothingOnARightClick) {

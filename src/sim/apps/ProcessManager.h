@@ -12,7 +12,7 @@
 #include "sim/apps/Applications.h"
 #include "sim/menubar/MenuBar.h"
 #include "sim/scenario/Scenario.h"
-#include "sim/windows/WindowServer.h"
+#include "sim/windows/ForeignWindows.h"
 
 namespace quorvane::sim {
 
@@ -21,7 +21,7 @@ class ProcessManager {
     // How a termination request is made: one the application may decline, or a forced one.
     enum class Termination { polite, forced };
 
-    ProcessManager(Applications& applications, MenuBar& menuBar, WindowServer& windows)
+    ProcessManager(Applications& applications, MenuBar& menuBar, ForeignWindows& windows)
         : applications_(applications), menuBar_(menuBar), windows_(windows) {}
 
     // Starts an application with its extras; it does not become frontmost.
@@ -41,7 +41,7 @@ class ProcessManager {
 
     Applications& applications_;
     MenuBar& menuBar_;
-    WindowServer& windows_;
+    ForeignWindows& windows_;
 };
 
 }  // namespace quorvane::sim

@@ -84,7 +84,7 @@ std::optional<std::string> SimWorkspace::processPath(std::int32_t pid) {
 }
 
 std::optional<std::vector<platform::WindowInfo>> SimWorkspace::windowList(std::uint32_t options) {
-    return world_.lock().windows().windowList(options);
+    return world_.lock().screenMap().windowList(options);
 }
 
 bool SimWorkspace::openURL(std::string_view url) {

@@ -15,7 +15,7 @@
 #include "sim/apps/Applications.h"
 #include "sim/ax/ElementTree.h"
 #include "sim/menubar/MenuBar.h"
-#include "sim/windows/WindowServer.h"
+#include "sim/windows/WindowList.h"
 #include "sim/world/Displays.h"
 
 namespace quorvane::sim {
@@ -29,7 +29,7 @@ class AttributeTable {
         const ElementTree& elements;
         const Applications& applications;
         const MenuBar& menuBar;
-        const WindowServer& windows;
+        const WindowList& windows;
         const Displays& displays;
     };
 
