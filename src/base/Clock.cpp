@@ -1,6 +1,7 @@
 #include "base/Clock.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace quorvane {
 namespace {
@@ -16,6 +17,8 @@ std::optional<TimePoint> earlier(std::optional<TimePoint> a, std::optional<TimeP
 }
 
 }  // namespace
+
+thread_local const Clock* Clock::countedOn_ = nullptr;
 
 Clock::Clock(Mode mode) : mode_(mode), virtualNow_(TimePoint(seconds(1000))) {}
 
@@ -35,19 +38,45 @@ TimePoint Clock::nowLocked() const {
 }
 
 void Clock::setLoopThread(std::thread::id id) {
-    std::lock_guard lock(mutex_);
     loopThread_ = id;
 }
 
-bool Clock::onLoopThread() const {
-    std::lock_guard lock(mutex_);
-    return loopThread_ == std::this_thread::get_id();
+void Clock::sleepFor(Duration duration) {
+    const TimePoint deadline = saturatingAdd(now(), duration);
+    if (mode_ == Mode::real) {
+        sleepOnRealTime(deadline);
+        return;
+    }
+    waitUntil(deadline, [] { return false; });
+}
+
+void Clock::sleepOnRealTime(TimePoint deadline) {
+    // Only its deadline can end it: the thread sleeps without the lock and a condition variable,
+    // which would cost a second system call on waking.
+    const bool counted = countedOn_ == this;
+    if (counted) {
+        std::lock_guard lock(mutex_);
+        startWaitingLocked();
+    }
+    std::this_thread::sleep_until(deadline);
+    if (counted) {
+        std::lock_guard lock(mutex_);
+        --waiting_;
+    }
 }
 
 bool Clock::waitUntil(std::optional<TimePoint> deadline, const std::function<bool()>& ready) {
-    const bool loopThread = onLoopThread();
-    if (mode_ == Mode::virtualTime && loopThread) {
+    if (mode_ == Mode::virtualTime && onLoopThread()) {
         return blockOnLoopThread(deadline, ready);
+    }
+    return waitOffLoop(deadline, ready);
+}
+
+bool Clock::waitOffLoop(std::optional<TimePoint> deadline, const std::function<bool()>& ready) {
+    const bool counted = countedOn_ == this;
+    if (mode_ == Mode::virtualTime && !counted) {
+        // Time would move while it runs, or wait for it forever.
+        throw std::logic_error("only counted work may block on a virtual clock");
     }
     std::unique_lock lock(mutex_);
     if (ready()) {
@@ -56,24 +85,20 @@ bool Clock::waitUntil(std::optional<TimePoint> deadline, const std::function<boo
     if (deadline && nowLocked() >= *deadline) {
         return false;
     }
-    Waiter waiter{deadline, &ready, !loopThread};
-    waiters_.push_back(&waiter);
-    if (waiter.counted) {
-        ++waiting_;
+    if (counted) {
+        startWaitingLocked();
     }
-    changed_.notify_all();
+    Waiter waiter{deadline, &ready, counted, {}};
+    waiters_.push_back(&waiter);
     while (!waiter.released) {
         if (mode_ == Mode::real && deadline) {
-            if (changed_.wait_until(lock, *deadline) == std::cv_status::timeout &&
+            // A real waiter's deadline passes by itself.
+            if (waiter.wake.wait_until(lock, *deadline) == std::cv_status::timeout &&
                 !waiter.released) {
-                waiter.released = true;
-                waiter.readyWhenReleased = ready();
-                if (waiter.counted) {
-                    --waiting_;
-                }
+                releaseLocked(waiter, ready());
             }
         } else {
-            changed_.wait(lock);
+            waiter.wake.wait(lock);
         }
     }
     std::erase(waiters_, &waiter);
@@ -91,23 +116,87 @@ bool Clock::blockOnLoopThread(std::optional<TimePoint> deadline,
             return false;
         }
         if (offThreadBusyLocked()) {
-            changed_.wait(lock);
+            sleepAsLoopLocked(lock, ready, LoopWaits::alsoIdleness, std::nullopt);
             continue;
         }
         const auto target = earlier(deadline, earliestDeadlineLocked());
         if (!target) {
             return false;  // Nothing could ever make it ready.
         }
-        virtualNow_ = std::max(virtualNow_, *target);
-        releaseDueLocked();
-        changed_.notify_all();
+        moveTimeLocked(*target);
     }
+}
+
+Clock::Wake Clock::waitForLoop(std::optional<TimePoint> nextTimer,
+                               const std::function<bool()>& hasWork, WhenIdle whenIdle) {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        if (hasWork()) {
+            return Wake::work;
+        }
+        if (nextTimer && nowLocked() >= *nextTimer) {
+            return Wake::timerDue;
+        }
+        const bool busy = offThreadBusyLocked();
+        if (!busy && whenIdle == WhenIdle::answerIdle) {
+            return Wake::idle;
+        }
+        if (mode_ == Mode::real) {
+            // Real time passes by itself; moving it on, the loop looks only at work and timers.
+            sleepAsLoopLocked(lock, hasWork,
+                              whenIdle == WhenIdle::moveTime ? LoopWaits::onlyItsCondition
+                                                             : LoopWaits::alsoIdleness,
+                              nextTimer);
+            continue;
+        }
+        if (busy) {
+            sleepAsLoopLocked(lock, hasWork, LoopWaits::alsoIdleness, std::nullopt);
+            continue;
+        }
+        const auto target = earlier(nextTimer, earliestDeadlineLocked());
+        if (!target) {
+            return Wake::idle;
+        }
+        moveTimeLocked(*target);
+    }
+}
+
+void Clock::sleepAsLoopLocked(std::unique_lock<std::mutex>& lock,
+                              const std::function<bool()>& condition, LoopWaits waits,
+                              std::optional<TimePoint> until) {
+    loopWaits_ = waits;
+    loopCondition_ = &condition;
+    if (until) {
+        loopWake_.wait_until(lock, *until);
+    } else {
+        loopWake_.wait(lock);
+    }
+    loopWaits_ = LoopWaits::nothing;
+    loopCondition_ = nullptr;
+}
+
+void Clock::wakeLoopIfDueLocked() {
+    if (loopWaits_ == LoopWaits::nothing) {
+        return;
+    }
+    if ((*loopCondition_)() || (loopWaits_ == LoopWaits::alsoIdleness && !offThreadBusyLocked())) {
+        loopWake_.notify_one();
+    }
+}
+
+void Clock::startWaitingLocked() {
+    if (waiting_ >= active_) {
+        throw std::logic_error("more threads would wait on the clock than work is counted");
+    }
+    ++waiting_;
+    // The loop may be waiting for everything off the loop to be blocked.
+    wakeLoopIfDueLocked();
 }
 
 void Clock::notify() {
     std::lock_guard lock(mutex_);
     releaseReadyLocked();
-    changed_.notify_all();
+    wakeLoopIfDueLocked();
 }
 
 void Clock::workStarted() {
@@ -121,51 +210,12 @@ void Clock::workFinished() {
     // sees a moment in which everything looks blocked on time.
     releaseReadyLocked();
     --active_;
-    changed_.notify_all();
+    // What the loop waits for may be this very work, or what it changed.
+    wakeLoopIfDueLocked();
 }
 
 int Clock::activeWork() const {
-    std::lock_guard lock(mutex_);
-    return active_;
-}
-
-int Clock::waitingWork() const {
-    std::lock_guard lock(mutex_);
-    return waiting_;
-}
-
-Clock::Wake Clock::waitForLoop(std::optional<TimePoint> nextTimer,
-                               const std::function<bool()>& hasWork, bool advance) {
-    std::unique_lock lock(mutex_);
-    while (true) {
-        if (hasWork()) {
-            return Wake::work;
-        }
-        if (nextTimer && nowLocked() >= *nextTimer) {
-            return Wake::timerDue;
-        }
-        const bool busy = offThreadBusyLocked();
-        if (!busy && !advance) {
-            return Wake::idle;
-        }
-        if (busy || mode_ == Mode::real) {
-            // Real waiters time out by themselves; virtual time waits for the busy threads.
-            // Either way something changed: the caller looks again.
-            if (mode_ == Mode::real && nextTimer) {
-                changed_.wait_until(lock, *nextTimer);
-            } else {
-                changed_.wait(lock);
-            }
-            return Wake::changed;
-        }
-        const auto target = earlier(nextTimer, earliestDeadlineLocked());
-        if (!target) {
-            return Wake::idle;
-        }
-        virtualNow_ = std::max(virtualNow_, *target);
-        releaseDueLocked();
-        changed_.notify_all();
-    }
+    return active_.load();
 }
 
 std::optional<TimePoint> Clock::earliestWaiterDeadline() const {
@@ -175,21 +225,31 @@ std::optional<TimePoint> Clock::earliestWaiterDeadline() const {
 
 void Clock::advanceTo(TimePoint time) {
     std::lock_guard lock(mutex_);
-    if (time > virtualNow_) {
-        virtualNow_ = time;
+    moveTimeLocked(time);
+    if (loopWaits_ != LoopWaits::nothing) {
+        loopWake_.notify_one();  // Its next timer may be due now.
     }
+}
+
+void Clock::moveTimeLocked(TimePoint target) {
+    virtualNow_ = std::max(virtualNow_, target);
     releaseDueLocked();
-    changed_.notify_all();
+}
+
+void Clock::releaseLocked(Waiter& waiter, bool ready) {
+    waiter.released = true;
+    waiter.readyWhenReleased = ready;
+    if (waiter.counted) {
+        --waiting_;
+    }
+    // Still under the lock: the waiter cannot leave, and take its condition with it, before.
+    waiter.wake.notify_one();
 }
 
 void Clock::releaseReadyLocked() {
     for (Waiter* waiter : waiters_) {
         if (!waiter->released && (*waiter->ready)()) {
-            waiter->released = true;
-            waiter->readyWhenReleased = true;
-            if (waiter->counted) {
-                --waiting_;
-            }
+            releaseLocked(*waiter, true);
         }
     }
 }
@@ -197,11 +257,7 @@ void Clock::releaseReadyLocked() {
 void Clock::releaseDueLocked() {
     for (Waiter* waiter : waiters_) {
         if (!waiter->released && waiter->deadline && *waiter->deadline <= virtualNow_) {
-            waiter->released = true;
-            waiter->readyWhenReleased = (*waiter->ready)();
-            if (waiter->counted) {
-                --waiting_;
-            }
+            releaseLocked(*waiter, (*waiter->ready)());
         }
     }
 }

@@ -2,7 +2,7 @@
 
 // An observable field: observers are called on the loop thread right after each change, in the
 // order they subscribed. A subscription stops its observer when it is destroyed, and may outlive
-// the field.
+// the field. It belongs to the loop thread, the thread that created it.
 
 #include <algorithm>
 #include <cstdint>
@@ -11,32 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/Subscription.h"
 #include "base/ThreadChecker.h"
 
 namespace quorvane {
-
-class Subscription {
-  public:
-    Subscription() = default;
-    explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
-    Subscription(Subscription&& other) noexcept : cancel_(std::exchange(other.cancel_, {})) {}
-    Subscription& operator=(Subscription&& other) noexcept {
-        if (this != &other) {
-            reset();
-            cancel_ = std::exchange(other.cancel_, {});
-        }
-        return *this;
-    }
-    ~Subscription() { reset(); }
-    void reset() {
-        if (auto cancel = std::exchange(cancel_, {})) {
-            cancel();
-        }
-    }
-
-  private:
-    std::function<void()> cancel_;
-};
 
 template <class T>
 class Published {
@@ -67,6 +45,7 @@ class Published {
     }
 
     [[nodiscard]] Subscription observe(Observer observer) {
+        thread_.check("Published::observe");
         const auto id = observers_->nextId++;
         observers_->entries.emplace_back(id, std::make_shared<Observer>(std::move(observer)));
         return Subscription([weak = std::weak_ptr(observers_), id] {

@@ -20,7 +20,7 @@ void RunLoop::post(std::function<void()> work) {
 
 RunLoop::TimerId RunLoop::postDelayed(Duration delay, std::function<void()> work) {
     thread_.check("RunLoop::postDelayed");
-    const TimerKey key{now() + std::max(delay, Duration::zero()), nextSequence_++};
+    const TimerKey key{saturatingAdd(now(), std::max(delay, Duration::zero())), nextSequence_++};
     timers_.emplace(key, std::move(work));
     timerKeys_.emplace(key.sequence, key);
     return key.sequence;
@@ -70,7 +70,8 @@ void RunLoop::run() {
             continue;
         }
         const auto wake = clock_.waitForLoop(
-            nextTimerTime(), [this] { return quitRequested_ || hasPostedWork(); }, true);
+            nextTimerTime(), [this] { return quitRequested_ || hasPostedWork(); },
+            Clock::WhenIdle::moveTime);
         if (wake == Clock::Wake::idle) {
             return;
         }
@@ -89,7 +90,7 @@ void RunLoop::runUntilIdle() {
             continue;
         }
         const auto wake = clock_.waitForLoop(
-            nextTimerTime(), [this] { return hasPostedWork(); }, false);
+            nextTimerTime(), [this] { return hasPostedWork(); }, Clock::WhenIdle::answerIdle);
         if (wake == Clock::Wake::idle) {
             return;
         }
@@ -102,8 +103,9 @@ bool RunLoop::runUntil(const std::function<bool()>& done) {
         if (runOne()) {
             continue;
         }
+        // Looked at again inside the wait, so that time never moves once it holds.
         const auto wake = clock_.waitForLoop(
-            nextTimerTime(), [this] { return hasPostedWork(); }, true);
+            nextTimerTime(), [&] { return done() || hasPostedWork(); }, Clock::WhenIdle::moveTime);
         if (wake == Clock::Wake::idle) {
             return done();
         }
@@ -112,10 +114,12 @@ bool RunLoop::runUntil(const std::function<bool()>& done) {
 }
 
 std::size_t RunLoop::pendingTimerCount() const {
+    thread_.check("RunLoop::pendingTimerCount");
     return timers_.size();
 }
 
 std::optional<TimePoint> RunLoop::nextTimerTime() const {
+    thread_.check("RunLoop::nextTimerTime");
     if (timers_.empty()) {
         return std::nullopt;
     }

@@ -2,11 +2,11 @@
 
 // The main thread's loop: posted work, timers, and the idle wait on the clock.
 //
-// post() may be called from any thread; everything else belongs to the loop thread (the thread
-// that created the loop). Posted work runs in the order it was posted and before any due timer;
-// timers run in the order of their deadlines, and those with the same deadline in the order they
-// were set. An exception that escapes posted work leaves the loop consistent and propagates out of
-// the run call, since no task or callback may let one escape.
+// post(), quit() and pendingWorkCount() may be called from any thread; everything else belongs to
+// the loop thread (the thread that created the loop). Posted work runs in the order it was posted
+// and before any due timer; timers run in the order of their deadlines, and those with the same
+// deadline in the order they were set. An exception that escapes posted work leaves the loop
+// consistent and propagates out of the run call, since no task or callback may let one escape.
 
 #include <atomic>
 #include <cstdint>
@@ -49,7 +49,10 @@ class RunLoop {
     void runUntilIdle();
 
     // Runs (moving virtual time as needed) until `done` holds; answers false when nothing is
-    // left that could ever make it hold.
+    // left that could ever make it hold. While the loop sleeps, `done` is also looked at under the
+    // clock's lock by threads that finish work or call notify(): like any clock condition it reads
+    // atomics or state that only the loop changes, and calls neither the clock nor members that
+    // check their thread.
     bool runUntil(const std::function<bool()>& done);
 
     std::size_t pendingTimerCount() const;

@@ -30,7 +30,7 @@ void TaskEnvironment::runUntilIdle() {
 }
 
 void TaskEnvironment::fastForwardBy(Duration duration) {
-    const TimePoint target = now() + duration;
+    const TimePoint target = saturatingAdd(now(), duration);
     while (true) {
         loop_.runUntilIdle();
         std::optional<TimePoint> next = loop_.nextTimerTime();
@@ -47,7 +47,7 @@ void TaskEnvironment::fastForwardBy(Duration duration) {
 }
 
 bool TaskEnvironment::runUntil(const std::function<bool()>& done, Duration limit) {
-    const TimePoint giveUp = now() + limit;
+    const TimePoint giveUp = saturatingAdd(now(), limit);
     while (!done()) {
         loop_.runUntilIdle();
         if (done()) {

@@ -13,6 +13,7 @@
 #include "base/Clock.h"
 #include "base/RunLoop.h"
 #include "base/Task.h"
+#include "base/TaskHandle.h"
 #include "base/WorkerPool.h"
 
 namespace quorvane {

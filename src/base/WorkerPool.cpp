@@ -1,5 +1,9 @@
 #include "base/WorkerPool.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
 namespace quorvane {
 
 WorkerPool::WorkerPool(RunLoop& loop, std::size_t threadCount, std::string name)
@@ -25,6 +29,15 @@ WorkerPool::~WorkerPool() {
         jobs_.clear();
     }
     jobsChanged_.notify_all();
+    // Only the loop thread moves virtual time: waiting for the running jobs through the clock
+    // lets them sleep to their end instead of waiting forever.
+    if (loop_.isLoopThread() &&
+        !clock().waitUntil(std::nullopt, [this] { return running_.load() == 0; })) {
+        std::fprintf(
+            stderr, "worker pool \"%s\" destroyed while its jobs wait for what nothing can bring\n",
+            name_.c_str());
+        std::abort();
+    }
     for (auto& thread : threads_) {
         thread.join();
     }
@@ -57,10 +70,26 @@ void WorkerPool::workerLoop() {
             }
             job = std::move(jobs_.front());
             jobs_.pop_front();
+            ++running_;
         }
-        job();
-        job = nullptr;  // Captures die before the work stops counting.
+        {
+            const Clock::CountedThread counted(clock());
+            std::exception_ptr failure;
+            try {
+                job();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            job = nullptr;  // Captures die before the work stops counting.
+            // Nobody waits for a submitted job: its failure escapes on the loop, as one of posted
+            // work would. Posted once the handler is left, so that this thread is done with the
+            // exception before the loop takes it.
+            if (failure) {
+                loop_.post([failure = std::move(failure)] { std::rethrow_exception(failure); });
+            }
+        }
         std::lock_guard lock(mutex_);
+        --running_;
         // The thread's count passes on to the next queued job when there is one.
         if (outstanding_-- <= threads_.size()) {
             clock().workFinished();

@@ -7,6 +7,8 @@
 #include "cli/PositionsCommand.h"
 #include "cli/PrintMenuBarCommand.h"
 #include "cli/ProcessModes.h"
+#include "cli/ScriptCommand.h"
+#include "sim/windows/Canvas.h"
 
 namespace {
 
@@ -24,7 +26,11 @@ constexpr std::string_view usage =
     "  --help                show this text\n"
     "  --version             show the version\n"
     "  --scenario FILE       the simulated desktop to run on (JSON; see the README)\n"
-    "  --print-menubar       print the desktop's menu bars as text and stop\n";
+    "  --print-menubar       print the desktop's menu bars as text and stop\n"
+    "  --script FILE         act on the desktop as the file's lines say (see the README)\n"
+    "  --interactive         read the same actions from standard input, one a line, and\n"
+    "                        print the screen after each\n"
+    "  --screenshots DIR     where the script's screenshots go (default: screenshots)\n";
 
 }  // namespace
 
@@ -37,7 +43,10 @@ int main(int argc, char** argv) {
         return quorvane::cli::runPositionsCommand(arguments, std::cout, std::cerr);
     }
     std::optional<std::filesystem::path> scenario;
+    std::optional<std::filesystem::path> script;
+    std::optional<std::filesystem::path> screenshots;
     bool printMenuBar = false;
+    bool interactive = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--help" || argument == "-h") {
@@ -48,26 +57,49 @@ int main(int argc, char** argv) {
             std::cout << "quorvane " << QUORVANE_VERSION << "\n";
             return 0;
         }
-        if (argument == "--scenario") {
+        if (argument == "--scenario" || argument == "--script" || argument == "--screenshots") {
             if (i + 1 >= argc) {
-                std::cerr << "quorvane: --scenario needs a file\n";
+                std::cerr << "quorvane: " << argument << " needs a "
+                          << (argument == "--screenshots" ? "folder" : "file") << "\n";
                 return 64;
             }
-            scenario = argv[++i];
+            auto& value = argument == "--scenario" ? scenario
+                          : argument == "--script" ? script
+                                                   : screenshots;
+            value = argv[++i];
             continue;
         }
         if (argument == "--print-menubar") {
             printMenuBar = true;
             continue;
         }
+        if (argument == "--interactive") {
+            interactive = true;
+            continue;
+        }
         std::cerr << "quorvane: unknown option " << argument << "\n" << usage;
         return 64;
     }
+    const std::filesystem::path scenarioFile =
+        scenario.value_or(std::filesystem::path(QUORVANE_RESOURCE_DIR) / "scenarios/laptop.json");
     if (printMenuBar) {
-        return quorvane::cli::printMenuBar(
-            scenario.value_or(std::filesystem::path(QUORVANE_RESOURCE_DIR) /
-                              "scenarios/laptop.json"),
-            std::cout, std::cerr);
+        return quorvane::cli::printMenuBar(scenarioFile, std::cout, std::cerr);
+    }
+    if (script && interactive) {
+        std::cerr << "quorvane: --script and --interactive do not go together\n";
+        return 64;
+    }
+    if (script || interactive) {
+        const int status =
+            quorvane::cli::runScript({scenarioFile, script, screenshots.value_or("screenshots")},
+                                     std::cin, std::cout, std::cerr);
+        // The program ends here: nothing draws any more.
+        quorvane::sim::Canvas::releaseFontCaches();
+        return status;
+    }
+    if (screenshots) {
+        std::cerr << "quorvane: --screenshots needs --script or --interactive\n";
+        return 64;
     }
     std::cout << usage;
     return 0;

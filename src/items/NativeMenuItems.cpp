@@ -1,5 +1,6 @@
 #include "items/NativeMenuItems.h"
 
+#include "base/CheckCancellation.h"
 #include "base/Text.h"
 #include "items/NativeMenuError.h"
 #include "items/NativeMenuMover.h"

@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/CheckCancellation.h"
+#include "base/Sleep.h"
+#include "base/TaskContext.h"
 #include "items/NativeMenuError.h"
 #include "items/SyntheticPointer.h"
 

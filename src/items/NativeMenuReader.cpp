@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 
+#include "base/CheckCancellation.h"
 #include "base/Text.h"
 #include "base/Uuid.h"
 #include "items/NativeMenuError.h"
@@ -87,7 +88,7 @@ auto NativeMenuReader::onQueue(F work) -> Task<std::invoke_result_t<F&, const St
     });
     // Named values, not temporaries, live across the suspension.
     auto job = [work = std::move(work), stop]() mutable { return work(stop); };
-    auto result = queue_.run(std::move(job));
+    auto result = queue_.run(job);
     co_return co_await result;
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Task.h"
+#include "base/AsyncResult.h"
 #include "platform/Image.h"
 
 namespace quorvane::platform {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Task.h"
+#include "base/AsyncResult.h"
 #include "platform/RunningApplication.h"
 
 namespace quorvane::platform {

@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/AsyncResult.h"
 #include "base/Geometry.h"
-#include "base/Task.h"
 #include "platform/Controls.h"
 #include "platform/Image.h"
 #include "platform/InputEvents.h"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "base/Task.h"
+#include "base/AsyncResult.h"
 #include "platform/WindowRef.h"
 
 namespace quorvane::platform {

@@ -4,9 +4,11 @@
 // services outlive the application objects that hold this.
 
 #include "platform/Accessibility.h"
+#include "platform/Application.h"
 #include "platform/ApplicationBundles.h"
 #include "platform/ApplicationLauncher.h"
 #include "platform/Bookmarks.h"
+#include "platform/EventMonitors.h"
 #include "platform/FileAccess.h"
 #include "platform/Graphics.h"
 #include "platform/InputEvents.h"
@@ -17,6 +19,7 @@
 #include "platform/StatusBar.h"
 #include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
+#include "platform/UserInterface.h"
 #include "platform/Workspace.h"
 
 namespace quorvane::platform {
@@ -34,6 +37,9 @@ struct Platform {
     Bookmarks& bookmarks;
     FileAccess& files;
     OpenPanel& openPanel;
+    Application& application;
+    UserInterface& userInterface;
+    EventMonitors& eventMonitors;
     Processes& processes;
     ApplicationBundles& bundles;
     ApplicationLauncher& launcher;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/Geometry.h"
-#include "base/Published.h"
+#include "base/Subscription.h"
 
 namespace quorvane::platform {
 

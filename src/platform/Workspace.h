@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/Geometry.h"
-#include "base/Published.h"
+#include "base/Subscription.h"
 #include "platform/Image.h"
 #include "platform/RunningApplication.h"
 

@@ -48,14 +48,41 @@ Desktop::Desktop(RunLoop& loop, const Scenario& scenario, Options options)
       bookmarks_(files_),
       openPanel_(files_),
       bundles_(*world_),
-      launcher_(*world_) {}
+      launcher_(*world_),
+      windowHost_(*world_, screens_, userDefaults_),
+      windowSystem_(loop, windowHost_, world_->windowList()),
+      port_(*world_, windowSystem_),
+      user_(*world_, windowSystem_.server()),
+      screen_(*world_, windowSystem_.server()) {
+    windowHost_.attach(windowSystem_.application());
+    // Its bundle declares it an agent: an accessory, without a Dock icon.
+    windowSystem_.application().setActivationPolicy(platform::ActivationPolicy::accessory);
+    world_->attachApplication(&port_);
+}
 
-Desktop::~Desktop() = default;
+Desktop::~Desktop() {
+    world_->attachApplication(nullptr);
+}
 
 platform::Platform Desktop::platform() {
-    return platform::Platform{accessibility_, inputEvents_, workspace_,   screens_,      statusBar_,
-                              systemInfo_,    graphics_,    preferences_, userDefaults_, bookmarks_,
-                              files_,         openPanel_,   processes_,   bundles_,      launcher_};
+    return platform::Platform{accessibility_,
+                              inputEvents_,
+                              workspace_,
+                              screens_,
+                              statusBar_,
+                              systemInfo_,
+                              graphics_,
+                              preferences_,
+                              userDefaults_,
+                              bookmarks_,
+                              files_,
+                              openPanel_,
+                              windowSystem_.application(),
+                              windowSystem_.userInterface(),
+                              windowSystem_.eventMonitors(),
+                              processes_,
+                              bundles_,
+                              launcher_};
 }
 
 std::string Desktop::renderMenuBars() {

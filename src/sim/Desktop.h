@@ -6,8 +6,10 @@
 //
 // The services sit in the sub-folders of their concern: ax/ (Accessibility), input/ (input
 // events), apps/ (the workspace, bundles, opening applications, the machine's processes), world/
-// (screens, system information), menubar/ (the status bar), windows/ (graphics), files/ (file
-// access, preferences, user defaults, bookmarks, the open panel).
+// (screens, system information), menubar/ (the status bar), windows/ (graphics; the application
+// object, the user interface and the event monitors of the window system), files/ (file access,
+// preferences, user defaults, bookmarks, the open panel). The window system stands on the world's
+// window list; the world hands it the input bound for this application.
 //
 // Create and destroy it on the thread of the run loop it is given; application objects that use
 // its services must be gone before it is.
@@ -21,6 +23,10 @@
 
 #include "base/RunLoop.h"
 #include "platform/Platform.h"
+#include "sim/DesktopScreen.h"
+#include "sim/DesktopUser.h"
+#include "sim/DesktopWindowHost.h"
+#include "sim/WindowSystemPort.h"
 #include "sim/apps/PosixProcesses.h"
 #include "sim/apps/SimApplicationBundles.h"
 #include "sim/apps/SimApplicationLauncher.h"
@@ -37,6 +43,7 @@
 #include "sim/menubar/SimStatusBar.h"
 #include "sim/scenario/Scenario.h"
 #include "sim/windows/SimGraphics.h"
+#include "sim/windows/WindowSystem.h"
 #include "sim/world/SimScreens.h"
 #include "sim/world/SimSystemInfo.h"
 #include "sim/world/World.h"
@@ -84,6 +91,10 @@ class Desktop {
     PosixProcesses& processes() { return processes_; }
     SimApplicationBundles& bundles() { return bundles_; }
     SimApplicationLauncher& launcher() { return launcher_; }
+    WindowSystem& windowSystem() { return windowSystem_; }
+    // The simulated user, and what the displays show.
+    DesktopUser& user() { return user_; }
+    DesktopScreen& screen() { return screen_; }
     const std::filesystem::path& home() const { return home_.path(); }
 
     // Every menu bar as text, after any pending layout.
@@ -110,6 +121,11 @@ class Desktop {
     SimOpenPanel openPanel_;
     SimApplicationBundles bundles_;
     SimApplicationLauncher launcher_;
+    DesktopWindowHost windowHost_;
+    WindowSystem windowSystem_;
+    WindowSystemPort port_;
+    DesktopUser user_;
+    DesktopScreen screen_;
 };
 
 }  // namespace quorvane::sim

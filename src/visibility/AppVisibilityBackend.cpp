@@ -2,6 +2,10 @@
 
 #include <filesystem>
 
+#include "base/AsyncResult.h"
+#include "base/CheckCancellation.h"
+#include "base/Sleep.h"
+#include "base/TaskHandle.h"
 #include "base/WeakCallback.h"
 #include "visibility/AppHeadings.h"
 #include "visibility/BackendError.h"

@@ -26,7 +26,9 @@
 
 #include "base/Published.h"
 #include "base/RunLoop.h"
+#include "base/Subscription.h"
 #include "base/Task.h"
+#include "base/TaskHandle.h"
 #include "platform/Platform.h"
 #include "visibility/LegacySwitchRecoveryBackend.h"
 #include "visibility/MenuBarSwitches.h"

@@ -1,5 +1,6 @@
 #include "visibility/LegacySwitchRecovery.h"
 
+#include "base/CheckCancellation.h"
 #include "visibility/AppVisibilityBackend.h"
 #include "visibility/LabelResolver.h"
 #include "visibility/RecoveryError.h"

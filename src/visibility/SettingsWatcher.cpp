@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/TaskHandle.h"
 #include "visibility/SettingsApplication.h"
 
 namespace quorvane {

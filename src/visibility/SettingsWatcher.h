@@ -23,7 +23,9 @@
 
 #include "base/Published.h"
 #include "base/RunLoop.h"
+#include "base/Subscription.h"
 #include "base/Task.h"
+#include "base/TaskHandle.h"
 #include "base/WorkerPool.h"
 #include "platform/Processes.h"
 #include "platform/Workspace.h"

@@ -4,10 +4,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "base/HangWatchdog.h"
 #include "base/TaskEnvironment.h"
 
 namespace quorvane {
@@ -15,6 +21,7 @@ namespace {
 
 class VirtualTimeTest : public testing::Test {
   protected:
+    test::HangWatchdog watchdog;  // first, so that it watches the teardown too
     TaskEnvironment env;
 };
 
@@ -105,11 +112,99 @@ TEST_F(VirtualTimeTest, AWaiterIsReleasedByWhatItWaitsForBeforeItsDeadline) {
     EXPECT_EQ(releasedAt - start, seconds(1));
 }
 
+TEST_F(VirtualTimeTest, AReleasedWaiterCountsAsWaitingNoLonger) {
+    // Released again before it could leave, a waiter would stop counting twice: the clock would
+    // then take finished work for running, and the last runUntilIdle() would never return.
+    enum class ReleasedBy { itsCondition, itsDeadline };
+    for (int round = 0; round < 10; ++round) {
+        const auto by = round % 2 == 0 ? ReleasedBy::itsCondition : ReleasedBy::itsDeadline;
+        std::atomic<bool> ready = false;
+        std::atomic<bool> left = false;
+        const auto deadline = env.now() + seconds(1);
+        env.workerPool().submit([&] {
+            env.clock().waitUntil(deadline, [&] { return ready.load(); });
+            left = true;
+        });
+        env.runUntilIdle();  // The job is blocked on the clock now.
+        ready = by == ReleasedBy::itsCondition;
+        // Releases it over and over until it has left: the loop thread wins the lock now and then.
+        while (!left.load()) {
+            if (by == ReleasedBy::itsCondition) {
+                env.clock().notify();
+            } else {
+                env.clock().advanceTo(deadline);
+            }
+        }
+        env.runUntilIdle();
+        EXPECT_EQ(env.clock().activeWork(), 0);
+    }
+}
+
 TEST_F(VirtualTimeTest, ABlockedLoopThreadMovesTimeItself) {
     const auto start = env.now();
     env.clock().sleepFor(seconds(0.35));
     EXPECT_EQ(env.now() - start, seconds(0.35));
 }
+
+TEST_F(VirtualTimeTest, WhatWaitsForeverNeverComesDue) {
+    bool timerRan = false;
+    // The sleeper ends only at the environment's teardown, after this body.
+    auto workerWoke = std::make_shared<std::atomic<bool>>(false);
+    env.loop().postDelayed(seconds(1e300), [&] { timerRan = true; });
+    env.workerPool().submit([&clock = env.clock(), workerWoke] {
+        clock.sleepFor(seconds(std::numeric_limits<double>::infinity()));
+        *workerWoke = true;
+    });
+    env.fastForwardBy(seconds(3600));
+    EXPECT_FALSE(timerRan);
+    EXPECT_FALSE(*workerWoke);
+}
+
+// Threads that must not block on a virtual clock: counted as waiting, they would let time move
+// while counted work still runs.
+struct UncountedCase {
+    const char* name;
+    bool markedAsCounted;  // marked as counted work that nobody counted
+};
+
+void PrintTo(const UncountedCase& tested, std::ostream* out) {
+    *out << tested.name;
+}
+
+class UncountedWaiterTest : public testing::TestWithParam<UncountedCase> {
+  protected:
+    TaskEnvironment env;
+};
+
+TEST_P(UncountedWaiterTest, IsRefused) {
+    enum Outcome { pending, slept, refused };
+    std::atomic<Outcome> outcome = pending;
+    std::thread outsider([&] {
+        std::optional<Clock::CountedThread> marked;
+        if (GetParam().markedAsCounted) {
+            marked.emplace(env.clock());
+        }
+        try {
+            env.clock().sleepFor(seconds(1));
+            outcome = slept;
+        } catch (const std::logic_error&) {
+            outcome = refused;
+        }
+    });
+    // Were it let in, the idle loop would move time to its deadline.
+    while (outcome == pending) {
+        env.loop().runUntil([&] { return outcome != pending; });
+    }
+    outsider.join();
+    EXPECT_EQ(outcome, refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, UncountedWaiterTest,
+                         testing::Values(UncountedCase{"unmarked", false},
+                                         UncountedCase{"markedButNotCounted", true}),
+                         [](const testing::TestParamInfo<UncountedCase>& tested) {
+                             return std::string(tested.param.name);
+                         });
 
 TEST(SerialQueueTest, NeverRunsTwoJobsAtOnce) {
     RealClock clock;

@@ -8,7 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/CheckCancellation.h"
+#include "base/Sleep.h"
 #include "base/TaskEnvironment.h"
+#include "base/TaskHandle.h"
 #include "base/WeakCallback.h"
 
 namespace quorvane {

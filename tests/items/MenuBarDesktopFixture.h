@@ -162,6 +162,7 @@ class MenuBarDesktopTest : public ::testing::TestWithParam<sim::WeightOrder> {
             *accessibility_, services.inputEvents, services.workspace, services.screens,
             services.statusBar, services.systemInfo, services.graphics, services.preferences,
             services.userDefaults, services.bookmarks, services.files, services.openPanel,
+            services.application, services.userInterface, services.eventMonitors,
             services.processes, services.bundles, services.launcher});
         toggle_ = platform_->statusBar.statusItem(28);
         toggle_->setAutosaveName("Toggle");

@@ -313,7 +313,8 @@ class NativeMenuMoverFlowTest : public test::MenuBarDesktopTest {
         platform_ = std::make_unique<platform::Platform>(platform::Platform{
             base.accessibility, *input_, base.workspace, base.screens, base.statusBar,
             base.systemInfo, base.graphics, base.preferences, base.userDefaults, base.bookmarks,
-            base.files, base.openPanel, base.processes, base.bundles, base.launcher});
+            base.files, base.openPanel, base.application, base.userInterface, base.eventMonitors,
+            base.processes, base.bundles, base.launcher});
         items_ = std::make_unique<NativeMenuItems>(env.loop(), *platform_);
         last_.reset();
         bendAnchors = {};

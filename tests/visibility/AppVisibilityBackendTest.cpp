@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "base/TaskHandle.h"
 #include "sim/apps/ProcessTable.h"
 #include "support/Outcome.h"
 #include "support/SettingsDesktop.h"

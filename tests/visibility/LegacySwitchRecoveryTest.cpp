@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "base/TaskHandle.h"
 #include "sim/files/SimFaults.h"
 #include "sim/files/SimUserDefaults.h"
 #include "support/Outcome.h"

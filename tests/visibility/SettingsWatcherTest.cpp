@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Subscription.h"
 #include "base/TaskEnvironment.h"
 #include "sim/Desktop.h"
 #include "support/ScriptedProcesses.h"

@@ -13,7 +13,7 @@
 #include "sim/apps/ChildProcesses.h"
 #include "sim/menubar/MenuBar.h"
 #include "sim/scenario/Scenario.h"
-#include "sim/windows/WindowServer.h"
+#include "sim/windows/ForeignWindows.h"
 
 namespace quorvane::sim {
 
@@ -22,7 +22,7 @@ class ProcessManager {
     // How a termination request is made: one the application may decline, or a forced one.
     enum class Termination { polite, forced };
 
-    ProcessManager(Applications& applications, MenuBar& menuBar, WindowServer& windows,
+    ProcessManager(Applications& applications, MenuBar& menuBar, ForeignWindows& windows,
                    ChildProcesses& children)
         : applications_(applications), menuBar_(menuBar), windows_(windows), children_(children) {}
 
@@ -49,7 +49,7 @@ class ProcessManager {
 
     Applications& applications_;
     MenuBar& menuBar_;
-    WindowServer& windows_;
+    ForeignWindows& windows_;
     ChildProcesses& children_;
 };
 

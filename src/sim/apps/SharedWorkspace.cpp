@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "base/Subscription.h"
 #include "sim/apps/ProcessTable.h"
 
 namespace quorvane::sim {

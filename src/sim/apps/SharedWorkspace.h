@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "base/RunLoop.h"
+#include "base/Subscription.h"
 #include "platform/Workspace.h"
 #include "sim/apps/ApplicationRecords.h"
 

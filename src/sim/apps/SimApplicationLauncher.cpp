@@ -1,5 +1,6 @@
 #include "sim/apps/SimApplicationLauncher.h"
 
+#include "base/AsyncResult.h"
 #include "sim/files/SimFileSystem.h"
 
 namespace quorvane::sim {

@@ -5,6 +5,7 @@
 // arrives on the main loop after the launch, as the platform's completion handler does.
 // Thread-safe.
 
+#include "base/AsyncResult.h"
 #include "platform/ApplicationLauncher.h"
 #include "sim/world/World.h"
 

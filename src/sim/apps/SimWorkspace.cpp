@@ -1,4 +1,5 @@
 #include "sim/apps/SimWorkspace.h"
+#include "base/Subscription.h"
 
 namespace quorvane::sim {
 
@@ -84,7 +85,7 @@ std::optional<std::string> SimWorkspace::processPath(std::int32_t pid) {
 }
 
 std::optional<std::vector<platform::WindowInfo>> SimWorkspace::windowList(std::uint32_t options) {
-    return world_.lock().windows().windowList(options);
+    return world_.lock().screenMap().windowList(options);
 }
 
 bool SimWorkspace::openURL(std::string_view url) {

@@ -4,6 +4,7 @@
 // and termination with the notifications they cause, process paths, the window list (popups and
 // other windows, status item windows, the menu bars) and opened addresses. Thread-safe.
 
+#include "base/Subscription.h"
 #include "platform/Workspace.h"
 #include "sim/world/World.h"
 

@@ -85,9 +85,9 @@ std::optional<AXResult> windows(const Subject& s) {
         return std::unexpected(AXError::attributeUnsupported);
     }
     std::vector<AXElement> result;
-    for (const WindowState* window : s.world.windows.frontToBack()) {
-        if (window->pid == s.element.pid) {
-            result.push_back(SimElementReference::handle(window->element));
+    for (const WindowEntry& window : s.world.windows.all()) {
+        if (window.owner == s.element.pid && window.element) {
+            result.push_back(SimElementReference::handle(window.element));
         }
     }
     return AXValue(std::move(result));
@@ -105,8 +105,8 @@ std::optional<Rect> liveFrame(const Subject& s) {
             }
             return std::nullopt;
         case ElementKind::window:
-            if (const WindowState* window = s.world.windows.window(s.element.window)) {
-                return window->bounds;
+            if (const auto window = s.world.windows.find(s.element.window)) {
+                return window->frame;
             }
             return std::nullopt;
         case ElementKind::mainMenuItem: {

@@ -16,7 +16,7 @@
 #include "sim/ax/ElementTree.h"
 #include "sim/menubar/MenuBar.h"
 #include "sim/settings/SystemSettings.h"
-#include "sim/windows/WindowServer.h"
+#include "sim/windows/WindowList.h"
 #include "sim/world/Displays.h"
 
 namespace quorvane::sim {
@@ -30,7 +30,7 @@ class AttributeTable {
         const ElementTree& elements;
         const Applications& applications;
         const MenuBar& menuBar;
-        const WindowServer& windows;
+        const WindowList& windows;
         const Displays& displays;
         const SystemSettings& settings;
     };

@@ -33,7 +33,7 @@ std::optional<std::uint64_t> SimAccessibility::identifier(const AXElement& eleme
 
 AttributeTable::Sources SimAccessibility::sources(World::Locked& world) {
     return {world.elements(), world.applications(), world.menuBar(),
-            world.windows(),  world.displays(),     world.settings()};
+            world.windowList(), world.displays(),     world.settings()};
 }
 
 bool SimAccessibility::isProcessTrusted() {
@@ -171,7 +171,7 @@ std::expected<AXElement, AXError> SimAccessibility::copyElementAtPosition(const 
             --world.faults().failingHitTests;
             return std::unexpected(AXError::failure);
         }
-        hit = world.windows().hitTest({x, y});
+        hit = world.screenMap().hitTest({x, y});
         if (hit.kind == HitTarget::Kind::nothing) {
             return std::unexpected(AXError::noValue);
         }
@@ -234,14 +234,14 @@ AXError SimAccessibility::press(World::Locked& world, std::uint64_t id) {
         if (!enabled || !*enabled) {
             return AXError::failure;
         }
-        world.windows().chooseMenuItem(*node);
+        world.foreignWindows().chooseMenuItem(*node);
         return AXError::success;
     }
     StatusItemState* item = world.menuBar().item(node->statusItem);
     if (!item) {
         return AXError::invalidUIElement;
     }
-    world.windows().press(*item, WindowServer::PressedBy::accessibility);
+    world.foreignWindows().press(*item, ForeignWindows::PressedBy::accessibility);
     return item->own ? AXError::success : item->pressResult;
 }
 

@@ -1,5 +1,7 @@
 #include "sim/input/EventRouter.h"
 
+#include <utility>
+
 namespace quorvane::sim {
 namespace {
 
@@ -14,11 +16,17 @@ bool holdsCommand(const platform::Event& event) {
     return (event.flags & platform::eventFlags::command) != 0;
 }
 
+bool isThisApplicationsMenu(const WindowEntry& entry) {
+    return entry.ownedByThisApplication && entry.role == WindowRole::menu;
+}
+
 }  // namespace
 
-EventRouter::EventRouter(WindowServer& windows, MenuBar& menuBar, EventTaps& taps,
-                         Scheduler& scheduler, Held held)
-    : windows_(windows),
+EventRouter::EventRouter(ScreenMap& screen, const WindowList& list, ForeignWindows& windows,
+                         MenuBar& menuBar, EventTaps& taps, Scheduler& scheduler, Held held)
+    : screen_(screen),
+      list_(list),
+      windows_(windows),
       menuBar_(menuBar),
       taps_(taps),
       scheduler_(scheduler),
@@ -29,12 +37,15 @@ EventRouter::EventRouter(WindowServer& windows, MenuBar& menuBar, EventTaps& tap
 void EventRouter::handle(const platform::Event& event, Origin origin) {
     switch (event.type) {
         case EventType::mouseMoved:
+            pointer_ = event.location;
+            break;
         case EventType::leftMouseDragged:
         case EventType::rightMouseDragged:
             pointer_ = event.location;
             if (dragItem_ && event.type == EventType::leftMouseDragged) {
                 dragMoved_ = true;
             }
+            dragged(event);
             break;
         case EventType::leftMouseDown:
         case EventType::rightMouseDown:
@@ -50,32 +61,93 @@ void EventRouter::handle(const platform::Event& event, Origin origin) {
     taps_.deliver(event.type, event);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Presses
+
 void EventRouter::buttonDown(const platform::Event& event, Origin origin) {
     pointer_ = event.location;
     const bool left = event.type == EventType::leftMouseDown;
     if (origin == Origin::posted) {
         postedButtons_ |= buttonBit(left ? MouseButton::left : MouseButton::right);
     }
-    const HitTarget hit = windows_.hitTest(event.location);
-    // A press outside the open popup closes it.
+    pressedOn_ = PressedOn::nothing;
+    pressWindow_ = 0;
+    pressTarget_ = 0;
     pressClosedPopupOf_ = 0;
-    const WindowState* hitWindow = windows_.window(hit.window);
-    if (!hitWindow || !hitWindow->isPopup()) {
+    if (pressIntoOpenMenu(event)) {
+        return;
+    }
+    const HitTarget hit = screen_.hitTest(event.location);
+    // A press outside the open popup closes it.
+    const auto window = hit.window ? list_.find(hit.window) : std::nullopt;
+    if (!window || !window->isPopup()) {
         pressClosedPopupOf_ = windows_.openPopupOwner();
         windows_.closeAllPopups();
     }
-    pressTarget_ = hit.statusItem;
-    const StatusItemState* item = menuBar_.item(pressTarget_);
-    if (!item) {
+    if (window && window->ownedByThisApplication) {
+        pressedOn_ = PressedOn::thisApplicationsWindow;
+        pressWindow_ = window->number;
+        handOver([event, number = window->number](ApplicationPort& port) {
+            port.windowEvent(event, number);
+        });
         return;
     }
-    if (left && holdsCommand(event)) {
-        if (!menuBar_.usesPositionTable() && item->onScreen && !item->fixed) {
-            dragItem_ = item->id;
-            dragMoved_ = false;
-        }
-    } else if (item->own && (item->actionMask & platform::eventMaskBit(event.type))) {
-        menuBar_.sendAction(*item, platform::ApplicationEvent{event.type, event.flags});
+    pressTarget_ = hit.statusItem;
+    if (const StatusItemState* item = menuBar_.item(pressTarget_)) {
+        pressStatusItem(event, *item);
+        return;
+    }
+    pressedOn_ = PressedOn::otherApplication;
+    toOtherApplication(event, hit.kind == HitTarget::Kind::menuBar ? ApplicationPort::Focus::kept
+                                                                   : ApplicationPort::Focus::taken);
+}
+
+bool EventRouter::pressIntoOpenMenu(const platform::Event& event) {
+    if (!port_ || !list_.anyOnScreen(isThisApplicationsMenu)) {
+        return false;
+    }
+    const auto menu = list_.at(event.location, isThisApplicationsMenu);
+    pressedOn_ = PressedOn::thisApplicationsWindow;
+    pressWindow_ = menu ? menu->number : 0;
+    handOver(
+        [event, number = pressWindow_](ApplicationPort& port) { port.windowEvent(event, number); });
+    return true;
+}
+
+bool EventRouter::commandDragsItem(const platform::Event& event,
+                                   const StatusItemState& item) const {
+    return event.type == EventType::leftMouseDown && holdsCommand(event) &&
+           !menuBar_.usesPositionTable() && item.onScreen && !item.fixed;
+}
+
+void EventRouter::pressStatusItem(const platform::Event& event, const StatusItemState& item) {
+    const bool systemDrag = commandDragsItem(event, item);
+    if (systemDrag) {
+        dragItem_ = item.id;
+        dragMoved_ = false;
+    }
+    if (!item.own) {
+        pressedOn_ = PressedOn::otherApplication;
+        toOtherApplication(event, ApplicationPort::Focus::taken);
+        return;
+    }
+    if (systemDrag) {
+        return;  // The system's, not the button's.
+    }
+    pressedOn_ = PressedOn::statusItem;
+    sendToButton(event, item, ApplicationPort::ButtonAction::send);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drags and releases
+
+void EventRouter::dragged(const platform::Event& event) {
+    if (pressedOn_ == PressedOn::thisApplicationsWindow) {
+        handOver([event, number = pressWindow_](ApplicationPort& port) {
+            port.windowEvent(event, number);
+        });
+    } else if (pressedOn_ == PressedOn::otherApplication) {
+        toOtherApplication(event, ApplicationPort::Focus::kept);
     }
 }
 
@@ -85,23 +157,64 @@ void EventRouter::buttonUp(const platform::Event& event, Origin origin) {
     if (origin == Origin::posted) {
         postedButtons_ &= ~buttonBit(left ? MouseButton::left : MouseButton::right);
     }
+    const PressedOn pressedOn = std::exchange(pressedOn_, PressedOn::nothing);
     if (left && dragItem_) {
         endDrag(event.location);
+        if (pressedOn == PressedOn::otherApplication) {
+            toOtherApplication(event, ApplicationPort::Focus::kept);
+        }
         return;
     }
-    const HitTarget hit = windows_.hitTest(event.location);
-    StatusItemState* item = menuBar_.item(pressTarget_);
-    if (item && hit.statusItem == item->id && !holdsCommand(event)) {
-        if (item->own) {
-            if (item->actionMask & platform::eventMaskBit(event.type)) {
-                menuBar_.sendAction(*item, platform::ApplicationEvent{event.type, event.flags});
+    if (pressedOn == PressedOn::thisApplicationsWindow) {
+        handOver([event, number = pressWindow_](ApplicationPort& port) {
+            port.windowEvent(event, number);
+        });
+    } else {
+        const HitTarget hit = screen_.hitTest(event.location);
+        releaseStatusItem(event, hit);
+        if (pressedOn == PressedOn::otherApplication) {
+            const auto window = hit.window ? list_.find(hit.window) : std::nullopt;
+            if (window && window->isPopup()) {
+                windows_.clickPopup(*window, event.location);
             }
-        } else if (pressClosedPopupOf_ != item->id) {
-            windows_.press(*item, WindowServer::PressedBy::pointer);
+            toOtherApplication(event, ApplicationPort::Focus::kept);
         }
     }
+    pressWindow_ = 0;
     pressTarget_ = 0;
     pressClosedPopupOf_ = 0;
+}
+
+void EventRouter::releaseStatusItem(const platform::Event& event, const HitTarget& hit) {
+    StatusItemState* item = menuBar_.item(pressTarget_);
+    if (!item) {
+        return;
+    }
+    const bool onItem = hit.statusItem == item->id;
+    if (item->own) {
+        // The release goes to the button that was pressed; it acts only when let go on it.
+        sendToButton(
+            event, *item,
+            onItem ? ApplicationPort::ButtonAction::send : ApplicationPort::ButtonAction::none);
+    } else if (onItem && !holdsCommand(event) && pressClosedPopupOf_ != item->id) {
+        windows_.press(*item, ForeignWindows::PressedBy::pointer);
+    }
+}
+
+void EventRouter::sendToButton(const platform::Event& event, const StatusItemState& item,
+                               ApplicationPort::ButtonAction action) {
+    if (!(item.actionMask & platform::eventMaskBit(event.type))) {
+        action = ApplicationPort::ButtonAction::none;
+    }
+    if (!port_) {
+        if (action == ApplicationPort::ButtonAction::send) {
+            menuBar_.sendAction(item, platform::ApplicationEvent{event.type, event.flags});
+        }
+        return;
+    }
+    handOver([event, id = item.id, action](ApplicationPort& port) {
+        port.statusItemEvent(event, id, action);
+    });
 }
 
 void EventRouter::endDrag(Point location) {
@@ -112,7 +225,34 @@ void EventRouter::endDrag(Point location) {
     dragItem_ = 0;
     dragMoved_ = false;
     pressTarget_ = 0;
+    pressClosedPopupOf_ = 0;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Hand-over to this application
+
+void EventRouter::toOtherApplication(const platform::Event& event, ApplicationPort::Focus focus) {
+    handOver([event, focus](ApplicationPort& port) { port.otherApplicationEvent(event, focus); });
+}
+
+void EventRouter::handOver(std::function<void(ApplicationPort&)> deliver) {
+    if (!port_) {
+        return;
+    }
+    scheduler_.post([this, deliver = std::move(deliver)] {
+        ApplicationPort* port = nullptr;
+        {
+            auto held = scheduler_.lock();
+            port = port_;
+        }
+        if (port) {
+            deliver(*port);
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The user's hand
 
 platform::Event EventRouter::userEvent(EventType type, Point location,
                                        platform::EventFlags flags) const {
@@ -148,8 +288,18 @@ void EventRouter::userRelease(Point point, platform::EventFlags flags, MouseButt
     handle(event, Origin::user);
 }
 
-void EventRouter::userDrag(Point point, platform::EventFlags flags) {
-    handle(userEvent(EventType::leftMouseDragged, point, flags | userModifiers_), Origin::user);
+void EventRouter::userDrag(Point point, platform::EventFlags flags, MouseButton button) {
+    const EventType type =
+        button == MouseButton::right ? EventType::rightMouseDragged : EventType::leftMouseDragged;
+    platform::Event event = userEvent(type, point, flags | userModifiers_);
+    event.button = button;
+    handle(event, Origin::user);
+}
+
+void EventRouter::userKey(EventType type, const KeyStroke& key, platform::EventFlags flags) {
+    const platform::Event event = userEvent(type, pointer_, flags | userModifiers_);
+    handOver([event, key](ApplicationPort& port) { port.keyEvent(event, key); });
+    taps_.deliver(type, event);
 }
 
 }  // namespace quorvane::sim

@@ -375,6 +375,9 @@ PlacedItem MenuBar::placed(const StatusItemState& item) const {
     placed.frame = item.frame.value_or(Rect());
     placed.onScreen = item.onScreen;
     placed.own = item.own;
+    placed.title = item.title;
+    placed.symbol = item.symbol;
+    placed.image = item.image;
     if (item.frame) {
         if (const auto screen = displays_.containing(item.frame->center())) {
             placed.screen = static_cast<int>(*screen);
@@ -436,23 +439,25 @@ void MenuBar::sendAction(const StatusItemState& item,
     if (!item.action) {
         return;
     }
-    scheduler_.post([this, id = item.id, event] {
-        platform::StatusBarButton::Action action;
-        platform::StatusBarButton* button = nullptr;
-        {
-            auto held = scheduler_.lock();
-            const StatusItemState* current = this->item(id);
-            if (!current || !current->action || !current->button) {
-                return;
-            }
-            action = current->action;
-            button = current->button;
-            currentEvent_ = event;
-        }
-        action(*button);
+    scheduler_.post([this, id = item.id, event] { performAction(id, event); });
+}
+
+void MenuBar::performAction(std::uint64_t id, std::optional<platform::ApplicationEvent> event) {
+    platform::StatusBarButton::Action action;
+    platform::StatusBarButton* button = nullptr;
+    {
         auto held = scheduler_.lock();
-        currentEvent_.reset();
-    });
+        const StatusItemState* current = item(id);
+        if (!current || !current->action || !current->button) {
+            return;
+        }
+        action = current->action;
+        button = current->button;
+        currentEvent_ = event;
+    }
+    action(*button);
+    auto held = scheduler_.lock();
+    currentEvent_.reset();
 }
 
 }  // namespace quorvane::sim

@@ -94,6 +94,9 @@ class MenuBar {
 
     // Runs the button's action on the main loop, with `event` as the current event.
     void sendAction(const StatusItemState& item, std::optional<platform::ApplicationEvent> event);
+    // Runs it now: on the main loop, without the lock (it takes the lock itself, and the action
+    // runs without it). Nothing for an item that is gone or has no action.
+    void performAction(std::uint64_t id, std::optional<platform::ApplicationEvent> event);
     std::optional<platform::ApplicationEvent> currentEvent() const { return currentEvent_; }
 
   private:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/Geometry.h"
+#include "platform/Image.h"
 
 namespace quorvane::sim {
 
@@ -20,6 +21,10 @@ struct PlacedItem {
     bool onScreen = false;
     bool own = false;
     std::optional<int> screen;  // index of the display that contains its centre
+    // What it shows, for pictures: an extra's title and symbol, this application's image.
+    std::optional<std::string> title;
+    std::optional<std::string> symbol;
+    std::optional<platform::Image> image;
 };
 
 }  // namespace quorvane::sim

@@ -20,7 +20,7 @@ void SimStatusItem::remove() {
     auto world = world_.lock();
     if (!removed_) {
         removed_ = true;
-        world.windows().removeStatusItem(item_);
+        world.foreignWindows().removeStatusItem(item_);
     }
 }
 

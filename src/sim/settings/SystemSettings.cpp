@@ -146,8 +146,9 @@ std::int32_t SystemSettings::startInstance(const platform::OpenConfiguration& co
 }
 
 void SystemSettings::showPane(std::int32_t pid) {
-    const std::uint32_t number = parts_.windows.addWindow(pid, 0, windowFrame, "Menu Bar");
-    const WindowState* window = parts_.windows.window(number);
+    const std::uint32_t number =
+        parts_.windows.addWindow(pid, platform::windowLevel::normal, windowFrame, "Menu Bar");
+    const std::optional<WindowEntry> window = parts_.windowList.find(number);
     if (!window) {
         return;
     }

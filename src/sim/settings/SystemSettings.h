@@ -28,7 +28,8 @@
 #include "sim/apps/ProcessManager.h"
 #include "sim/ax/ElementTree.h"
 #include "sim/scenario/ScenarioSettings.h"
-#include "sim/windows/WindowServer.h"
+#include "sim/windows/ForeignWindows.h"
+#include "sim/windows/WindowList.h"
 #include "sim/world/Scheduler.h"
 
 namespace quorvane::sim {
@@ -49,7 +50,8 @@ class SystemSettings {
         ElementTree& elements;
         Applications& applications;
         ProcessManager& processes;
-        WindowServer& windows;
+        ForeignWindows& windows;
+        const WindowList& windowList;
         Scheduler& scheduler;
     };
 

@@ -2,334 +2,230 @@
 
 #include <algorithm>
 
-#include "sim/apps/ProcessIdentifiers.h"
+#include "sim/windows/SimAlert.h"
+#include "sim/windows/SimPopover.h"
+#include "sim/windows/SimView.h"
+#include "sim/windows/SimWindow.h"
+#include "sim/windows/WindowServerHost.h"
 
 namespace quorvane::sim {
-namespace {
 
-// A popup without a size of its own is a menu: this wide, with rows of these heights.
-constexpr double menuWidth = 220;
-constexpr double menuPadding = 10;
-constexpr double menuRowHeight = 22;
-constexpr double menuSeparatorHeight = 11;
-// The menu bars' window numbers start here, one per display.
-constexpr std::uint32_t firstMenuBarWindow = 1'000'000;
+WindowServer::WindowServer(RunLoop& loop, WindowServerHost& host, WindowList& list)
+    : loop_(loop), host_(host), list_(list), focus_(*this), menus_(*this) {}
 
-}  // namespace
+WindowServer::~WindowServer() = default;
 
-WindowServer::WindowServer(Displays& displays, Applications& applications, MenuBar& menuBar,
-                           ElementTree& elements, Identifiers& identifiers, Scheduler& scheduler)
-    : displays_(displays),
-      applications_(applications),
-      menuBar_(menuBar),
-      elements_(elements),
-      identifiers_(identifiers),
-      scheduler_(scheduler) {}
+// ---------------------------------------------------------------------------------------------
+// This application's windows
 
-std::uint32_t WindowServer::addWindow(std::int32_t pid, std::int32_t layer, Rect bounds,
-                                      std::string title) {
-    const ApplicationState* application = applications_.running(pid);
-    if (!application) {
-        return 0;
-    }
-    WindowState window;
-    window.number = identifiers_.nextWindowNumber();
-    window.pid = pid;
-    window.layer = layer;
-    window.bounds = bounds;
-    window.title = title;
-    window.sequence = identifiers_.nextSequence();
-    Element& element = elements_.add(ElementKind::window, pid, application->element, "AXWindow");
-    element.window = window.number;
-    element.values["AXTitle"] = std::move(title);
-    window.element = element.id;
-    windows_.push_back(std::move(window));
-    return windows_.back().number;
-}
-
-void WindowServer::close(std::uint32_t number) {
-    const auto found = std::find_if(windows_.begin(), windows_.end(),
-                                    [number](const WindowState& w) { return w.number == number; });
-    if (found != windows_.end()) {
-        elements_.remove(found->element);
-        windows_.erase(found);
-    }
-}
-
-void WindowServer::closeWindowsOf(std::int32_t pid) {
-    std::vector<std::uint32_t> numbers;
-    for (const WindowState& window : windows_) {
-        if (window.pid == pid) {
-            numbers.push_back(window.number);
+std::vector<std::shared_ptr<SimWindow>> WindowServer::windows() const {
+    std::vector<std::shared_ptr<SimWindow>> result;
+    for (const WindowEntry& entry : list_.all()) {
+        if (auto window = this->window({entry.number})) {
+            result.push_back(std::move(window));
         }
     }
-    for (std::uint32_t number : numbers) {
-        close(number);
-    }
+    return result;
 }
 
-void WindowServer::closeAllPopups() {
-    std::vector<std::uint32_t> numbers;
-    for (const WindowState& window : windows_) {
-        if (window.isPopup()) {
-            numbers.push_back(window.number);
-        }
-    }
-    for (std::uint32_t number : numbers) {
-        close(number);
-    }
-}
-
-void WindowServer::closePopupsOf(std::int32_t pid) {
-    std::vector<std::uint32_t> numbers;
-    for (const WindowState& window : windows_) {
-        if (window.isPopup() && window.pid == pid) {
-            numbers.push_back(window.number);
-        }
-    }
-    for (std::uint32_t number : numbers) {
-        close(number);
-    }
-}
-
-const WindowState* WindowServer::window(std::uint32_t number) const {
-    for (const WindowState& window : windows_) {
-        if (window.number == number) {
-            return &window;
+std::shared_ptr<SimWindow> WindowServer::window(platform::WindowRef ref) const {
+    for (const auto& weak : windows_) {
+        auto window = weak.lock();
+        if (window && window->number() == ref.id && !window->isReleased()) {
+            return window;
         }
     }
     return nullptr;
 }
 
-std::vector<const WindowState*> WindowServer::frontToBack() const {
-    std::vector<const WindowState*> result;
-    for (const WindowState& window : windows_) {
-        result.push_back(&window);
-    }
-    std::stable_sort(result.begin(), result.end(), [](const WindowState* a, const WindowState* b) {
-        if (a->layer != b->layer) {
-            return a->layer > b->layer;
-        }
-        return a->sequence > b->sequence;
-    });
-    return result;
+WindowEntry WindowServer::entryFor(const SimWindow& window) const {
+    WindowEntry entry;
+    entry.number = window.number();
+    entry.owner = host_.processIdentifier();
+    entry.ownedByThisApplication = true;
+    entry.role = window.role();
+    entry.level = window.level();
+    entry.frame = toGlobal(window.frame());
+    entry.title = window.title();
+    entry.ignoresMouseEvents = window.ignoresMouseEvents();
+    entry.hasShadow = window.hasShadow();
+    return entry;
 }
 
-std::uint64_t WindowServer::openPopupOwner() const {
-    std::uint64_t owner = 0;
-    for (const WindowState& window : windows_) {
-        if (window.isPopup()) {
-            owner = window.popupOf;
-        }
-    }
-    return owner;
-}
-
-std::vector<platform::WindowInfo> WindowServer::popups() const {
-    std::vector<platform::WindowInfo> result;
-    for (const WindowState* window : frontToBack()) {
-        if (window->isPopup()) {
-            result.push_back(
-                {window->number, window->pid, std::nullopt, window->layer, window->bounds, true});
-        }
-    }
-    return result;
-}
-
-std::optional<std::string> WindowServer::ownerName(std::int32_t pid) const {
-    const ApplicationState* application = applications_.running(pid);
-    return application ? application->shownName() : std::nullopt;
-}
-
-std::vector<platform::WindowInfo> WindowServer::windowList(std::uint32_t options) const {
-    const bool onScreenOnly = (options & platform::windowListOption::onScreenOnly) != 0;
-    std::vector<platform::WindowInfo> result;
-    for (const WindowState* window : frontToBack()) {
-        result.push_back({window->number, window->pid, ownerName(window->pid), window->layer,
-                          window->bounds, true});
-    }
-    // Status item windows, right to left as the server stacks them, then the menu bars.
-    std::vector<const StatusItemState*> items;
-    for (const auto& [id, item] : menuBar_.records()) {
-        if (item.isShown() && item.frame && (item.onScreen || !onScreenOnly)) {
-            items.push_back(&item);
-        }
-    }
-    std::stable_sort(items.begin(), items.end(), [](const auto* a, const auto* b) {
-        return a->frame->minX() > b->frame->minX();
-    });
-    for (const StatusItemState* item : items) {
-        result.push_back({item->windowNumber, item->pid, ownerName(item->pid), statusItemLayer,
-                          *item->frame, item->onScreen});
-    }
-    for (std::size_t i = 0; i < displays_.screens().size(); ++i) {
-        result.push_back({firstMenuBarWindow + static_cast<std::uint32_t>(i),
-                          processIdentifiers::windowServer, std::string("Window Server"),
-                          mainMenuLayer, displays_.strip(i), true});
-    }
-    return result;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Hit testing: windows over the menu bar, the menu bar strip, then the other windows.
-
-HitTarget WindowServer::hitTest(Point point) const {
-    if (auto window = windowAt(point, Layers::aboveMenuBar)) {
-        return *window;
-    }
-    if (auto bar = menuBarAt(point)) {
-        return *bar;
-    }
-    return windowAt(point, Layers::belowMenuBar).value_or(HitTarget{});
-}
-
-std::optional<HitTarget> WindowServer::windowAt(Point point, Layers layers) const {
-    for (const WindowState* window : frontToBack()) {
-        const bool above = window->layer > mainMenuLayer;
-        if (above == (layers == Layers::aboveMenuBar) && window->bounds.contains(point)) {
-            return HitTarget{HitTarget::Kind::window, window->pid, window->element, 0,
-                             window->number};
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<HitTarget> WindowServer::menuBarAt(Point point) const {
-    const auto screen = displays_.containing(point);
-    if (!screen || !displays_.strip(*screen).contains(point)) {
-        return std::nullopt;
-    }
-    if (*screen == displays_.menuBarScreen()) {
-        if (auto item = statusItemAt(point)) {
-            return item;
-        }
-    }
-    const ApplicationState* front = applications_.frontmost();
-    if (!front) {
-        return HitTarget{};
-    }
-    const auto housing = displays_.cameraHousing(*screen);
-    const Element* bar = elements_.find(front->mainMenuBar);
-    if (bar && (!housing || !housing->contains(point))) {
-        const auto titles = menuBar_.menuTitles(*screen);
-        for (std::size_t i = 0; i < titles.size() && i < bar->children.size(); ++i) {
-            if (titles[i].frame.contains(point)) {
-                return HitTarget{HitTarget::Kind::applicationMenu, front->pid, bar->children[i], 0,
-                                 0};
-            }
-        }
-    }
-    return HitTarget{HitTarget::Kind::menuBar, front->pid, front->mainMenuBar, 0, 0};
-}
-
-std::optional<HitTarget> WindowServer::statusItemAt(Point point) const {
-    for (const auto& [id, item] : menuBar_.records()) {
-        // The whole height of the strip belongs to the item.
-        if (!item.isShown() || !item.onScreen || !item.frame || point.x < item.frame->minX() ||
-            point.x >= item.frame->maxX()) {
-            continue;
-        }
-        if (const Element* element = elements_.find(item.element)) {
-            for (std::uint64_t child : element->children) {
-                const Element* inner = elements_.find(child);
-                if (inner && inner->kind == ElementKind::inner) {
-                    return HitTarget{HitTarget::Kind::innerElement, item.pid, child, id, 0};
-                }
-            }
-        }
-        return HitTarget{HitTarget::Kind::statusItem, item.pid, item.element, id, 0};
-    }
-    return std::nullopt;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Presses, popups and menus
-
-void WindowServer::press(StatusItemState& item, PressedBy pressedBy) {
-    if (item.own) {
-        if (pressedBy == PressedBy::accessibility) {
-            menuBar_.sendAction(item, std::nullopt);
-        }
-        return;
-    }
-    for (const WindowState& window : windows_) {
-        if (window.popupOf == item.id) {
-            close(window.number);
-            return;
-        }
-    }
-    openPopup(item);
-}
-
-void WindowServer::openPopup(StatusItemState& item) {
-    const Element* menu = elements_.find(item.menu);
-    if (!item.popup && !menu) {
-        return;  // Pressing it opens nothing.
-    }
-    closeAllPopups();
-    double width = menuWidth;
-    double height = menuPadding;
-    if (item.popup) {
-        width = item.popup->width;
-        height = item.popup->height;
-    } else {
-        for (std::uint64_t child : menu->children) {
-            const Element* row = elements_.find(child);
-            height += row && row->separator ? menuSeparatorHeight : menuRowHeight;
-        }
-    }
-    // Under the item, kept on its display, just below the menu bar.
-    Rect bounds(item.frame ? item.frame->minX() : 0, 0, width, height);
-    if (!displays_.empty()) {
-        const std::size_t screen = displays_.menuBarScreen();
-        const Rect& frame = displays_.screens()[screen].frame;
-        bounds.x = std::clamp(bounds.x, frame.minX(), std::max(frame.minX(), frame.maxX() - width));
-        bounds.y = frame.minY() + displays_.stripHeight(screen);
-    }
-    const ApplicationState* application = applications_.running(item.pid);
-    if (!application) {
-        return;
-    }
-    WindowState window;
-    window.number = identifiers_.nextWindowNumber();
-    window.pid = item.pid;
-    window.layer = popupLayer;
-    window.bounds = bounds;
-    window.popupOf = item.id;
-    window.sequence = identifiers_.nextSequence();
-    Element& element =
-        elements_.add(ElementKind::window, item.pid, application->element, "AXWindow");
-    element.window = window.number;
-    window.element = element.id;
+void WindowServer::windowCreated(const std::shared_ptr<SimWindow>& window) {
+    std::erase_if(windows_, [](const auto& weak) { return weak.expired(); });
     windows_.push_back(window);
-    if (item.popup && item.popup->closeAfter) {
-        scheduler_.postDelayedUnderLock(seconds(*item.popup->closeAfter),
-                                        [this, number = window.number] { close(number); });
-    }
+    list_.add(entryFor(*window));
 }
 
-void WindowServer::chooseMenuItem(const Element& menuItem) {
-    std::string title;
-    if (const auto found = menuItem.values.find("AXTitle"); found != menuItem.values.end()) {
-        if (const auto* text = platform::valueAs<std::string>(found->second)) {
-            title = *text;
-        }
-    }
-    std::string owner = std::to_string(menuItem.pid);
-    if (const ApplicationState* application = applications_.running(menuItem.pid)) {
-        owner = application->name.value_or(application->bundleIdentifier.value_or(owner));
-    }
-    chosenMenuItems_.push_back(owner + ": " + title);
-    closePopupsOf(menuItem.pid);
+void WindowServer::windowDestroyed(std::uint32_t number) {
+    list_.remove(number);
 }
 
-void WindowServer::removeStatusItem(std::uint64_t id) {
-    const StatusItemState* item = menuBar_.item(id);
-    if (!item) {
+void WindowServer::windowReleased(SimWindow& window) {
+    list_.remove(window.number());
+}
+
+void WindowServer::windowChanged(const SimWindow& window) {
+    const WindowEntry updated = entryFor(window);
+    list_.update(window.number(), [&updated](WindowEntry& entry) { entry = updated; });
+}
+
+void WindowServer::orderFront(SimWindow& window) {
+    list_.orderFront(window.number());
+    const auto shared = window.shared_from_this();
+    if (std::find(shown_.begin(), shown_.end(), shared) == shown_.end()) {
+        shown_.push_back(shared);
+    }
+    window.setNeedsLayout();
+}
+
+void WindowServer::orderOut(SimWindow& window) {
+    if (!isOnScreen(window)) {
         return;
     }
-    closePopupsOf(item->pid);
-    menuBar_.remove(id);
+    // Keeps the window alive through the delegate calls below.
+    const auto keep = window.shared_from_this();
+    list_.orderOut(window.number());
+    std::erase(shown_, keep);
+    const auto anchored = popovers_;
+    for (SimPopover* popover : anchored) {
+        if (popover->anchorWindow() == &window) {
+            popover->close();
+        }
+    }
+    focus_.windowLeftScreen(window);
+}
+
+bool WindowServer::isOnScreen(const SimWindow& window) const {
+    const auto entry = list_.find(window.number());
+    return entry && entry->onScreen;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Displays and coordinates
+
+std::vector<platform::Screen> WindowServer::screens() const {
+    return host_.screens();
+}
+
+double WindowServer::primaryHeight() const {
+    const auto all = host_.screens();
+    return all.empty() ? 0 : all.front().frame.maxY();
+}
+
+Rect WindowServer::toGlobal(const Rect& screenRect) const {
+    return {screenRect.minX(), primaryHeight() - screenRect.maxY(), std::abs(screenRect.width),
+            std::abs(screenRect.height)};
+}
+
+Point WindowServer::toGlobal(Point screenPoint) const {
+    return {screenPoint.x, primaryHeight() - screenPoint.y};
+}
+
+Point WindowServer::toScreen(Point globalPoint) const {
+    return {globalPoint.x, primaryHeight() - globalPoint.y};
+}
+
+void WindowServer::screensChanged() {
+    for (const auto& weak : windows_) {
+        if (auto window = weak.lock(); window && !window->isReleased()) {
+            windowChanged(*window);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Modal alerts and popovers
+
+void WindowServer::beginModal(SimAlert& alert, SimWindow& window) {
+    modal_.emplace_back(&alert, window.weak_from_this());
+}
+
+void WindowServer::endModal(SimAlert& alert) {
+    std::erase_if(modal_, [&alert](const auto& session) { return session.first == &alert; });
+}
+
+SimAlert* WindowServer::modalAlert() const {
+    return modal_.empty() ? nullptr : modal_.back().first;
+}
+
+SimWindow* WindowServer::modalWindow() const {
+    return modal_.empty() ? nullptr : modal_.back().second.lock().get();
+}
+
+void WindowServer::popoverShown(SimPopover& popover) {
+    if (std::find(popovers_.begin(), popovers_.end(), &popover) == popovers_.end()) {
+        popovers_.push_back(&popover);
+    }
+}
+
+void WindowServer::popoverClosed(SimPopover& popover) {
+    std::erase(popovers_, &popover);
+}
+
+void WindowServer::dismissTransientPopovers(std::optional<platform::WindowRef> clicked) {
+    const auto shown = popovers_;
+    for (SimPopover* popover : shown) {
+        const bool inside = clicked && popover->window() && popover->window()->ref() == *clicked;
+        const bool dismissible =
+            popover->behavior() == platform::Popover::Behavior::transient ||
+            (popover->behavior() == platform::Popover::Behavior::semitransient && clicked);
+        if (!inside && dismissible) {
+            popover->close();
+        }
+    }
+}
+
+SimPopover* WindowServer::popoverFor(const SimWindow& window) const {
+    for (SimPopover* popover : popovers_) {
+        if (popover->window() == &window) {
+            return popover;
+        }
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Inspection
+
+namespace {
+
+SimView* findIn(SimView& view, std::string_view identifier) {
+    if (view.isHidden()) {
+        return nullptr;
+    }
+    if (view.accessibilityIdentifier() == identifier) {
+        return &view;
+    }
+    for (const auto& child : view.children()) {
+        if (SimView* found = findIn(*child, identifier)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+SimView* WindowServer::findView(std::string_view identifier) {
+    for (const WindowEntry& entry : list_.onScreen()) {
+        if (auto shownWindow = window({entry.number})) {
+            shownWindow->layoutIfNeeded();
+            if (SimView* found = findIn(shownWindow->root(), identifier)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+Rect WindowServer::globalFrame(const SimView& view) const {
+    const SimWindow* owner = view.simWindow();
+    if (!owner) {
+        return {};
+    }
+    return toGlobal(owner->convertRectToScreen(view.convertRectTo(view.bounds(), nullptr)));
 }
 
 }  // namespace quorvane::sim

@@ -1,91 +1,121 @@
 #pragma once
 
-// The window server of the simulated system: the windows of every application ordered by
-// layer, then by recency; the popups extras open when pressed (above the menu bar, under the
-// extra, until pressed again, clicked away or closed by themselves); what lies at a point; the
-// window list; and choosing menu items.
+// This application's side of the simulated window server: its windows with their key and main
+// status, its modal alerts, open menus and shown popovers, on the desktop's one window list
+// (which the world's parts share for other applications' windows and popups), and the
+// conversion between screen coordinates (bottom-left origin, as windows and screens report them)
+// and global ones (top-left origin, as the desktop and Accessibility use them).
 //
-// This folder is where the rest of the window server joins as it is built: panels, menus,
-// alerts, event monitors and drawing, each as a part beside this one, reached through the
-// world's lock like every other.
-//
-// Guarded by the world's lock.
+// The desktop attaches through WindowServerHost (what the server asks of it) and the window
+// list (which the desktop hit-tests and lists from any thread). Everything else is main thread
+// only.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/Geometry.h"
-#include "platform/Workspace.h"
-#include "sim/apps/Applications.h"
-#include "sim/ax/ElementTree.h"
-#include "sim/menubar/MenuBar.h"
-#include "sim/windows/HitTarget.h"
-#include "sim/windows/WindowState.h"
-#include "sim/world/Displays.h"
-#include "sim/world/Identifiers.h"
-#include "sim/world/Scheduler.h"
+#include "platform/Screens.h"
+#include "platform/WindowRef.h"
+#include "sim/windows/MenuTracker.h"
+#include "sim/windows/WindowFocus.h"
+#include "sim/windows/WindowList.h"
+
+namespace quorvane {
+class RunLoop;
+}
 
 namespace quorvane::sim {
 
+class SimAlert;
+class SimPopover;
+class SimView;
+class SimWindow;
+class WindowServerHost;
+
 class WindowServer {
   public:
-    // Layers: windows above the main menu's sit over the menu bar.
-    static constexpr std::int32_t mainMenuLayer = 24;
-    static constexpr std::int32_t statusItemLayer = 25;
-    static constexpr std::int32_t popupLayer = 101;
+    WindowServer(RunLoop& loop, WindowServerHost& host, WindowList& list);
+    ~WindowServer();
+    WindowServer(const WindowServer&) = delete;
+    WindowServer& operator=(const WindowServer&) = delete;
 
-    // Who pressed a status item: the pointer, or Accessibility's press action (which runs this
-    // application's button action too).
-    enum class PressedBy { pointer, accessibility };
+    RunLoop& loop() const { return loop_; }
+    WindowServerHost& host() const { return host_; }
 
-    WindowServer(Displays& displays, Applications& applications, MenuBar& menuBar,
-                 ElementTree& elements, Identifiers& identifiers, Scheduler& scheduler);
+    // The window list of every application (thread-safe).
+    WindowList& list() const { return list_; }
+    std::vector<WindowEntry> windowsFrontToBack() const { return list_.onScreen(); }
+    std::vector<WindowEntry> allWindows() const { return list_.all(); }
+    std::optional<WindowEntry> windowEntry(std::uint32_t number) const {
+        return list_.find(number);
+    }
+    // The frontmost on-screen window under a global point that takes clicks.
+    std::optional<WindowEntry> windowAt(Point globalPoint) const { return list_.at(globalPoint); }
 
-    // A window of a running application (0 for none), with its element.
-    std::uint32_t addWindow(std::int32_t pid, std::int32_t layer, Rect bounds, std::string title);
-    void close(std::uint32_t number);
-    void closeWindowsOf(std::int32_t pid);
-    void closeAllPopups();
-    void closePopupsOf(std::int32_t pid);
+    // This application's windows that are not released, front to back (on-screen ones first).
+    std::vector<std::shared_ptr<SimWindow>> windows() const;
+    std::shared_ptr<SimWindow> window(platform::WindowRef ref) const;
+    WindowFocus& focus() { return focus_; }
+    MenuTracker& menus() { return menus_; }
 
-    const WindowState* window(std::uint32_t number) const;
-    std::vector<const WindowState*> frontToBack() const;
-    // The status item whose popup is open (the last opened), or 0.
-    std::uint64_t openPopupOwner() const;
-    std::vector<platform::WindowInfo> popups() const;
-    // Windows front to back, then the status item windows right to left, then the menu bars
-    // (`options` as the platform's window list takes them).
-    std::vector<platform::WindowInfo> windowList(std::uint32_t options) const;
+    // Displays and coordinates.
+    std::vector<platform::Screen> screens() const;
+    Rect toGlobal(const Rect& screenRect) const;
+    Point toGlobal(Point screenPoint) const;
+    Point toScreen(Point globalPoint) const;
+    // The frames of this application's windows follow a change of the primary display.
+    void screensChanged();
 
-    HitTarget hitTest(Point point) const;
+    // Modal alerts: the top one takes every click and key of the application.
+    void beginModal(SimAlert& alert, SimWindow& window);
+    void endModal(SimAlert& alert);
+    SimAlert* modalAlert() const;
+    SimWindow* modalWindow() const;
 
-    // A press on a status item: an extra's popup or menu opens, or closes when open.
-    void press(StatusItemState& item, PressedBy pressedBy);
-    void chooseMenuItem(const Element& menuItem);
-    const std::vector<std::string>& chosenMenuItems() const { return chosenMenuItems_; }
+    // Shown popovers.
+    void popoverShown(SimPopover& popover);
+    void popoverClosed(SimPopover& popover);
+    // Closes the transient popovers a mouse down outside them dismisses (one in `clicked`,
+    // the window the click went to, stays).
+    void dismissTransientPopovers(std::optional<platform::WindowRef> clicked);
+    // The shown popover whose window this is.
+    SimPopover* popoverFor(const SimWindow& window) const;
 
-    // Takes a status item off the bar, with the popups of its application.
-    void removeStatusItem(std::uint64_t id);
+    // The first view with that accessibility identifier in the on-screen windows, front to
+    // back, laid out; none when no such view is shown.
+    SimView* findView(std::string_view identifier);
+    // A view's rectangle in global coordinates.
+    Rect globalFrame(const SimView& view) const;
+
+    // For SimWindow.
+    void windowCreated(const std::shared_ptr<SimWindow>& window);
+    void windowDestroyed(std::uint32_t number);
+    void windowReleased(SimWindow& window);
+    void windowChanged(const SimWindow& window);
+    void orderFront(SimWindow& window);
+    void orderOut(SimWindow& window);
+    bool isOnScreen(const SimWindow& window) const;
+    std::weak_ptr<int> aliveToken() const { return alive_; }
 
   private:
-    enum class Layers { aboveMenuBar, belowMenuBar };
+    WindowEntry entryFor(const SimWindow& window) const;
+    double primaryHeight() const;
 
-    std::optional<HitTarget> windowAt(Point point, Layers layers) const;
-    std::optional<HitTarget> menuBarAt(Point point) const;
-    std::optional<HitTarget> statusItemAt(Point point) const;
-    void openPopup(StatusItemState& item);
-    std::optional<std::string> ownerName(std::int32_t pid) const;
-
-    Displays& displays_;
-    Applications& applications_;
-    MenuBar& menuBar_;
-    ElementTree& elements_;
-    Identifiers& identifiers_;
-    Scheduler& scheduler_;
-    std::vector<WindowState> windows_;
-    std::vector<std::string> chosenMenuItems_;
+    RunLoop& loop_;
+    WindowServerHost& host_;
+    WindowList& list_;
+    WindowFocus focus_;
+    MenuTracker menus_;
+    std::vector<std::weak_ptr<SimWindow>> windows_;
+    // The window list keeps the windows that are on screen.
+    std::vector<std::shared_ptr<SimWindow>> shown_;
+    std::vector<std::pair<SimAlert*, std::weak_ptr<SimWindow>>> modal_;
+    std::vector<SimPopover*> popovers_;
+    // Declared last, so that it goes first: windows destroyed with the server skip it.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace quorvane::sim

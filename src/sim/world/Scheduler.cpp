@@ -14,7 +14,7 @@ double secondsOf(TimePoint time) {
 
 Scheduler::Scheduler(RunLoop& loop, std::mutex& worldMutex) : loop_(loop), mutex_(worldMutex) {
     const double clockNow = secondsOf(loop.clock().now());
-    if (loop.clock().mode() == Clock::Mode::virtualTime) {
+    if (loop.clock().isVirtual()) {
         dateOrigin_ = virtualDay - clockNow;
     } else {
         const auto wall = std::chrono::system_clock::now().time_since_epoch();

@@ -27,14 +27,16 @@ World::World(RunLoop& loop, const Scenario& scenario, Options options)
                                     : MenuBar::OrderSource::keptOrder,
                 scenario.weightOrder, scenario.bundleIdentifier},
                displays_, applications_, elements_, identifiers_, scheduler_, table_),
-      windows_(displays_, applications_, menuBar_, elements_, identifiers_, scheduler_),
+      foreignWindows_(windowList_, displays_, applications_, menuBar_, elements_, identifiers_,
+                      scheduler_),
+      screenMap_(windowList_, displays_, applications_, menuBar_, elements_),
       taps_(scheduler_),
-      input_(windows_, menuBar_, taps_, scheduler_,
+      input_(screenMap_, windowList_, foreignWindows_, menuBar_, taps_, scheduler_,
              {scenario.pointer, scenario.heldModifiers, scenario.heldMouseButtons}),
       children_(options_.processProgram, scheduler_),
-      processes_(applications_, menuBar_, windows_, children_),
+      processes_(applications_, menuBar_, foreignWindows_, children_),
       settings_(scenario.settings, languages_,
-                {elements_, applications_, processes_, windows_, scheduler_}) {
+                {elements_, applications_, processes_, foreignWindows_, windowList_, scheduler_}) {
     settings_.installFiles(systemRoot(options_.home));
     children_.onEnded([this](std::int32_t pid) { processes_.ended(pid); });
     auto held = lock();
@@ -119,7 +121,7 @@ std::vector<MenuBarView> World::menuBars() {
 }
 
 HitTarget World::hitTest(Point point) {
-    return lock().windows().hitTest(point);
+    return lock().screenMap().hitTest(point);
 }
 
 Point World::pointer() {
@@ -127,7 +129,7 @@ Point World::pointer() {
 }
 
 std::vector<std::string> World::chosenMenuItems() {
-    return lock().windows().chosenMenuItems();
+    return lock().foreignWindows().chosenMenuItems();
 }
 
 std::vector<std::string> World::openedURLs() {
@@ -143,7 +145,7 @@ int World::postEventAccessRequestCount() {
 }
 
 std::vector<platform::WindowInfo> World::popups() {
-    return lock().windows().popups();
+    return lock().foreignWindows().popups();
 }
 
 std::vector<std::string> World::keptOrder() {
@@ -174,6 +176,16 @@ void World::click(Point point, platform::EventFlags flags, platform::MouseButton
     mouseUp(point, flags, button);
 }
 
+void World::mouseDragged(Point point, platform::EventFlags flags, platform::MouseButton button) {
+    lock().input().userDrag(point, flags, button);
+}
+
+void World::typeKey(const KeyStroke& key, platform::EventFlags flags) {
+    auto world = lock();
+    world.input().userKey(EventType::keyDown, key, flags);
+    world.input().userKey(EventType::keyUp, key, flags);
+}
+
 void World::commandDrag(Point from, Point to) {
     auto world = lock();
     world.input().userPress(from, platform::eventFlags::command, platform::MouseButton::left);
@@ -196,6 +208,15 @@ void World::disableTaps(EventType reason) {
     event.location = world.input().pointer();
     event.timestamp = scheduler_.timestamp();
     world.taps().disableAll(reason, event);
+}
+
+void World::attachApplication(ApplicationPort* port) {
+    lock().input().attach(port);
+}
+
+void World::performStatusItemAction(std::uint64_t statusItem,
+                                    std::optional<platform::ApplicationEvent> event) {
+    menuBar_.performAction(statusItem, std::move(event));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -250,7 +271,7 @@ void World::removeExtra(std::uint64_t statusItem) {
     auto world = lock();
     const StatusItemState* item = world.menuBar().item(statusItem);
     if (item && !item->own) {
-        world.windows().removeStatusItem(statusItem);
+        world.foreignWindows().removeStatusItem(statusItem);
     }
 }
 
@@ -271,23 +292,23 @@ void World::setExtraTitle(std::uint64_t statusItem, std::optional<std::string> t
 // ---------------------------------------------------------------------------------------------
 // Windows and displays
 
-std::uint32_t World::addWindow(std::int32_t pid, std::int32_t layer, Rect bounds,
+std::uint32_t World::addWindow(std::int32_t pid, platform::WindowLevel level, Rect bounds,
                                std::string title) {
-    return lock().windows().addWindow(pid, layer, bounds, std::move(title));
+    return lock().foreignWindows().addWindow(pid, level, bounds, std::move(title));
 }
 
 void World::closeWindow(std::uint32_t number) {
-    lock().windows().close(number);
+    lock().foreignWindows().close(number);
 }
 
 void World::closePopups() {
-    lock().windows().closeAllPopups();
+    lock().foreignWindows().closeAllPopups();
 }
 
 void World::setScreens(std::vector<ScenarioScreen> screens) {
     auto world = lock();
     world.displays().replace(std::move(screens));
-    world.windows().closeAllPopups();
+    world.foreignWindows().closeAllPopups();
     world.menuBar().setNeedsLayout();
     // After the layout, so that observers find the bar laid out on the new displays.
     world.displays().announceChange();
@@ -296,7 +317,7 @@ void World::setScreens(std::vector<ScenarioScreen> screens) {
 void World::setMenuBarScreen(int index) {
     auto world = lock();
     if (index >= 0 && world.displays().setMenuBarScreen(static_cast<std::size_t>(index))) {
-        world.windows().closeAllPopups();
+        world.foreignWindows().closeAllPopups();
         world.menuBar().setNeedsLayout();
     }
 }

@@ -8,7 +8,8 @@
 //              real processes some of them run in, with the state files others read
 //   settings/  System Settings and its Menu Bar pane
 //   menubar/   the status items, the order the system keeps and the layout of the bar
-//   windows/   the window server: windows, popups, hit testing
+//   windows/   the window server's world side: the one window list of every application,
+//              other applications' windows and popups, hit testing
 //   input/     the pointer, buttons and modifier keys, command-drags, event taps
 //   files/     the system's files below the simulated home
 //
@@ -42,6 +43,7 @@
 #include "sim/apps/ProcessManager.h"
 #include "sim/ax/ElementTree.h"
 #include "sim/files/PositionTableFile.h"
+#include "sim/input/ApplicationPort.h"
 #include "sim/input/EventRouter.h"
 #include "sim/input/EventTaps.h"
 #include "sim/menubar/MenuBar.h"
@@ -49,8 +51,10 @@
 #include "sim/menubar/PlacedItem.h"
 #include "sim/scenario/Scenario.h"
 #include "sim/settings/SystemSettings.h"
+#include "sim/windows/ForeignWindows.h"
 #include "sim/windows/HitTarget.h"
-#include "sim/windows/WindowServer.h"
+#include "sim/windows/ScreenMap.h"
+#include "sim/windows/WindowList.h"
 #include "sim/world/Displays.h"
 #include "sim/world/Identifiers.h"
 #include "sim/world/InjectedFaults.h"
@@ -85,8 +89,12 @@ class World {
         ChildProcesses& children() const { return world_.children_; }
         SystemSettings& settings() const { return world_.settings_; }
         MenuBar& menuBar() const { return world_.menuBar_; }
-        WindowServer& windows() const { return world_.windows_; }
+        // The list has a lock of its own, taken after the world's.
+        WindowList& windowList() const { return world_.windowList_; }
+        ForeignWindows& foreignWindows() const { return world_.foreignWindows_; }
+        ScreenMap& screenMap() const { return world_.screenMap_; }
         EventRouter& input() const { return world_.input_; }
+        Identifiers& identifiers() const { return world_.identifiers_; }
         EventTaps& taps() const { return world_.taps_; }
         Displays& displays() const { return world_.displays_; }
         Permissions& permissions() const { return world_.permissions_; }
@@ -119,6 +127,9 @@ class World {
     const std::string& applicationName() const { return applicationName_; }
     const std::vector<std::string>& languages() const { return languages_; }
     std::int32_t ownProcessIdentifier() const { return options_.processIdentifier; }
+    // The window server's list of every window; it has a lock of its own and may be used with
+    // or without the world's.
+    WindowList& windowList() { return windowList_; }
 
     // Inspection.
     std::vector<PlacedItem> statusItems();
@@ -147,12 +158,25 @@ class World {
                  platform::MouseButton button = platform::MouseButton::left);
     void click(Point point, platform::EventFlags flags = 0,
                platform::MouseButton button = platform::MouseButton::left);
+    // The pointer moved with a button held down (after mouseDown).
+    void mouseDragged(Point point, platform::EventFlags flags = 0,
+                      platform::MouseButton button = platform::MouseButton::left);
+    // A key pressed and let go.
+    void typeKey(const KeyStroke& key, platform::EventFlags flags = 0);
     // A drag with the command key from one point to another.
     void commandDrag(Point from, Point to);
     void holdModifiers(platform::EventFlags flags);
     void holdMouseButtons(std::uint32_t buttons);
     // The system disables every enabled tap and tells it why.
     void disableTaps(platform::EventType reason);
+
+    // This application's user interface, where input routing hands its events (none detaches
+    // it; main loop).
+    void attachApplication(ApplicationPort* port);
+    // Runs this application's button action now, with `event` as the status bar's current
+    // event (main loop, without the lock).
+    void performStatusItemAction(std::uint64_t statusItem,
+                                 std::optional<platform::ApplicationEvent> event);
 
     // Applications. Launching answers 0 when the process identifier is taken.
     std::int32_t launch(const ScenarioApplication& application);
@@ -173,8 +197,8 @@ class World {
     void setExtraWidth(std::uint64_t statusItem, double width);
     void setExtraTitle(std::uint64_t statusItem, std::optional<std::string> title);
 
-    // Windows and popups.
-    std::uint32_t addWindow(std::int32_t pid, std::int32_t layer, Rect bounds,
+    // Other applications' windows and popups.
+    std::uint32_t addWindow(std::int32_t pid, platform::WindowLevel level, Rect bounds,
                             std::string title = {});
     void closeWindow(std::uint32_t number);
     void closePopups();
@@ -219,6 +243,7 @@ class World {
 
     // The parts, each built on those before it.
     std::mutex mutex_;
+    WindowList windowList_;
     Scheduler scheduler_;
     Identifiers identifiers_;
     ApplicationRecords records_;
@@ -229,7 +254,8 @@ class World {
     ElementTree elements_;
     Applications applications_;
     MenuBar menuBar_;
-    WindowServer windows_;
+    ForeignWindows foreignWindows_;
+    ScreenMap screenMap_;
     EventTaps taps_;
     EventRouter input_;
     ChildProcesses children_;

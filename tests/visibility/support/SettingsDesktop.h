@@ -13,6 +13,7 @@
 
 #include "base/StringTable.h"
 #include "base/TaskEnvironment.h"
+#include "base/TaskHandle.h"
 #include "sim/Desktop.h"
 #include "sim/apps/ApplicationRecords.h"
 #include "support/RealProcessWait.h"

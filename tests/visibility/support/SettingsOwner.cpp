@@ -8,6 +8,7 @@
 #include "base/Clock.h"
 #include "base/RunLoop.h"
 #include "base/Task.h"
+#include "base/TaskHandle.h"
 #include "sim/Desktop.h"
 #include "visibility/SettingsApplication.h"
 #include "visibility/SettingsLifetime.h"

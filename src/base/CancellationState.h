@@ -1,13 +1,15 @@
 #pragma once
 
 // The cancellation state of one task: a flag any thread may read, and callbacks that the loop
-// thread registers and runs when the task is cancelled.
+// thread (the thread that created the state) registers and runs when the task is cancelled.
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "base/ThreadChecker.h"
 
 namespace quorvane {
 
@@ -47,6 +49,7 @@ class CancellationState : public std::enable_shared_from_this<CancellationState>
     std::atomic<bool> cancelled_ = false;
     std::vector<std::pair<std::uint64_t, std::function<void()>>> callbacks_;
     std::uint64_t nextId_ = 1;
+    ThreadChecker thread_;
 };
 
 }  // namespace quorvane

@@ -1,0 +1,119 @@
+#include "cli/ScriptCommand.h"
+
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "base/TaskEnvironment.h"
+#include "sim/Desktop.h"
+#include "sim/DesktopUser.h"
+#include "sim/scenario/Scenario.h"
+#include "sim/script/ScriptPlayer.h"
+#include "sim/script/ScriptReader.h"
+
+namespace quorvane::cli {
+namespace {
+
+// Plays lines one by one; answers the exit status of the first failure, or 0.
+class Session {
+  public:
+    Session(const ScriptOptions& options, sim::Desktop& desktop, TaskEnvironment& env,
+            std::ostream& out, std::ostream& errors)
+        : where_(options.script ? options.script->string() + ":" : std::string("line ")),
+          player_(env, desktop, out, options.screenshots),
+          errors_(errors) {}
+
+    sim::ScriptPlayer& player() { return player_; }
+
+    // Answers the exit status; `acted` tells whether the line was an action that was done.
+    int play(const std::string& line, int number,
+             std::optional<sim::ScriptAction>* acted = nullptr) {
+        try {
+            const auto action = sim::ScriptReader::read(line);
+            if (action) {
+                player_.perform(*action);
+            }
+            if (acted) {
+                *acted = action;
+            }
+            return 0;
+        } catch (const sim::ScriptError& error) {
+            return fail(number, error.what(), 65);
+        } catch (const sim::UserActionError& error) {
+            return fail(number, error.what(), 65);
+        } catch (const std::runtime_error& error) {
+            return fail(number, error.what(), 74);
+        }
+    }
+
+  private:
+    int fail(int number, const std::string& message, int status) {
+        errors_ << "quorvane: " << where_ << number << ": " << message << "\n";
+        return status;
+    }
+
+    std::string where_;
+    sim::ScriptPlayer player_;
+    std::ostream& errors_;
+};
+
+int playFile(Session& session, std::istream& script) {
+    std::string line;
+    for (int number = 1; std::getline(script, line); ++number) {
+        if (const int status = session.play(line, number)) {
+            return status;
+        }
+    }
+    return 0;
+}
+
+int playInteractively(Session& session, std::istream& in) {
+    session.player().printScreen();
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        std::optional<sim::ScriptAction> acted;
+        if (session.play(line, number, &acted) == 0 && acted &&
+            acted->kind != sim::ScriptAction::Kind::print) {
+            session.player().printScreen();
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int runScript(const ScriptOptions& options, std::istream& in, std::ostream& out,
+              std::ostream& errors) {
+    std::ifstream file;
+    if (options.script) {
+        file.open(*options.script);
+        if (!file) {
+            errors << "quorvane: " << options.script->string() << ": cannot be read\n";
+            return 66;
+        }
+    }
+    sim::Scenario scenario;
+    try {
+        scenario = sim::Scenario::load(options.scenario);
+    } catch (const sim::ScenarioError& error) {
+        errors << "quorvane: " << error.what() << "\n";
+        return 65;
+    }
+    int status = 0;
+    try {
+        TaskEnvironment env;
+        sim::Desktop desktop(env.loop(), scenario);
+        env.runUntilIdle();
+        Session session(options, desktop, env, out, errors);
+        status = options.script ? playFile(session, file) : playInteractively(session, in);
+    } catch (const sim::ScenarioError& error) {
+        errors << "quorvane: " << options.scenario.string() << ": " << error.what() << "\n";
+        return 65;
+    } catch (const std::exception& error) {
+        errors << "quorvane: cannot build the desktop: " << error.what() << "\n";
+        return 70;
+    }
+    return status;
+}
+
+}  // namespace quorvane::cli

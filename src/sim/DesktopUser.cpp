@@ -1,0 +1,229 @@
+#include "sim/DesktopUser.h"
+
+#include <algorithm>
+
+#include "sim/windows/MenuTracker.h"
+#include "sim/windows/SimAlert.h"
+#include "sim/windows/SimButton.h"
+#include "sim/windows/SimMenu.h"
+#include "sim/windows/SimMenuItem.h"
+#include "sim/windows/WindowTranscript.h"
+
+namespace quorvane::sim {
+namespace {
+
+std::string inQuotes(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+std::string listed(const std::vector<std::string>& titles) {
+    std::string text;
+    for (const std::string& title : titles) {
+        text += (text.empty() ? "" : ", ") + inQuotes(title);
+    }
+    return text;
+}
+
+std::string pointText(Point point) {
+    const auto number = [](double value) {
+        std::string text = std::to_string(value);
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') {
+            text.pop_back();
+        }
+        return text;
+    };
+    return "(" + number(point.x) + "," + number(point.y) + ")";
+}
+
+}  // namespace
+
+std::optional<Rect> DesktopUser::frameOf(std::string_view name) {
+    if (const SimView* view = findView(name)) {
+        return server_.globalFrame(*view);
+    }
+    world_.layoutIfNeeded();
+    if (const auto item = world_.findItem(name); item && item->onScreen) {
+        return item->frame;
+    }
+    // As the menu bar's text shows it.
+    for (const PlacedItem& item : world_.statusItems()) {
+        if (item.onScreen && item.label == name) {
+            return item.frame;
+        }
+    }
+    return std::nullopt;
+}
+
+Point DesktopUser::locate(std::string_view name) {
+    const auto frame = frameOf(name);
+    if (!frame) {
+        throw UserActionError("nothing called " + inQuotes(name) + " is on screen");
+    }
+    return frame->center();
+}
+
+void DesktopUser::requireOnDisplay(Point point) {
+    const auto bars = world_.menuBars();
+    if (std::none_of(bars.begin(), bars.end(),
+                     [point](const MenuBarView& bar) { return bar.frame.contains(point); })) {
+        throw UserActionError(pointText(point) + " is on no display");
+    }
+}
+
+void DesktopUser::click(Point point, Click click) {
+    requireOnDisplay(point);
+    const platform::EventFlags flags = click == Click::command ? platform::eventFlags::command : 0;
+    const platform::MouseButton button =
+        click == Click::right ? platform::MouseButton::right : platform::MouseButton::left;
+    world_.movePointer(point);
+    settle();
+    world_.mouseDown(point, flags, button);
+    settle();
+    world_.mouseUp(point, flags, button);
+    settle();
+}
+
+void DesktopUser::click(std::string_view name, Click click) {
+    this->click(locate(name), click);
+}
+
+void DesktopUser::drag(Point from, Point to, int steps, platform::EventFlags flags) {
+    requireOnDisplay(from);
+    requireOnDisplay(to);
+    steps = std::max(steps, 1);
+    world_.movePointer(from);
+    settle();
+    world_.mouseDown(from, flags);
+    settle();
+    for (int step = 1; step <= steps; ++step) {
+        const double part = static_cast<double>(step) / steps;
+        world_.mouseDragged({from.x + (to.x - from.x) * part, from.y + (to.y - from.y) * part},
+                            flags);
+        settle();
+    }
+    world_.mouseUp(to, flags);
+    settle();
+}
+
+void DesktopUser::typeKey(const Keyboard::Combination& key) {
+    world_.typeKey(key.key, key.flags);
+    settle();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menus and alerts
+
+void DesktopUser::chooseMenuItem(const std::vector<std::string>& path) {
+    if (path.empty()) {
+        throw UserActionError("no menu item to choose");
+    }
+    if (server_.menus().isTracking()) {
+        chooseInOwnMenu(path);
+    } else {
+        chooseInExtrasMenu(path);
+    }
+    settle();
+}
+
+void DesktopUser::chooseInOwnMenu(const std::vector<std::string>& path) {
+    // The whole way is checked before any submenu opens.
+    std::shared_ptr<platform::Menu> menu = server_.menus().rootMenu();
+    for (std::size_t level = 0; level < path.size(); ++level) {
+        std::shared_ptr<SimMenuItem> found;
+        std::vector<std::string> titles;
+        for (const auto& item : std::dynamic_pointer_cast<SimMenu>(menu)->visibleItems()) {
+            if (!item->isSeparatorItem()) {
+                titles.push_back(item->title());
+                if (item->title() == path[level] && !found) {
+                    found = item;
+                }
+            }
+        }
+        if (!found) {
+            throw UserActionError("the open menu has no item " + inQuotes(path[level]) +
+                                  " (its items: " + listed(titles) + ")");
+        }
+        if (!found->isEnabled()) {
+            throw UserActionError("the menu item " + inQuotes(path[level]) + " is disabled");
+        }
+        const bool last = level + 1 == path.size();
+        if (last == (found->submenu() != nullptr)) {
+            throw UserActionError("the menu item " + inQuotes(path[level]) +
+                                  (last ? " opens a submenu" : " has no submenu"));
+        }
+        menu = found->submenu();
+    }
+    try {
+        server_.menus().choose(path);
+    } catch (const std::invalid_argument& error) {
+        // A submenu disabled the item as it opened.
+        throw UserActionError(error.what());
+    }
+}
+
+void DesktopUser::chooseInExtrasMenu(const std::vector<std::string>& path) {
+    std::optional<WindowEntry> popup;
+    for (const WindowEntry& entry : world_.windowList().onScreen()) {
+        if (!entry.ownedByThisApplication && entry.isPopup() && !entry.menuRows.empty()) {
+            popup = entry;
+            break;
+        }
+    }
+    if (!popup) {
+        throw UserActionError("no menu is open to choose " + inQuotes(path.front()));
+    }
+    std::vector<std::string> titles;
+    const ForeignMenuRow* row = nullptr;
+    for (const ForeignMenuRow& candidate : popup->menuRows) {
+        if (!candidate.separator) {
+            titles.push_back(candidate.title);
+            if (candidate.title == path.front() && !row) {
+                row = &candidate;
+            }
+        }
+    }
+    if (!row) {
+        throw UserActionError("the open menu has no item " + inQuotes(path.front()) +
+                              " (its items: " + listed(titles) + ")");
+    }
+    if (!row->enabled) {
+        throw UserActionError("the menu item " + inQuotes(path.front()) + " is disabled");
+    }
+    if (path.size() == 1) {
+        if (row->hasSubmenu) {
+            throw UserActionError("the menu item " + inQuotes(path.front()) + " opens a submenu");
+        }
+        click(row->frame.offsetBy(popup->frame.x, popup->frame.y).center());
+        return;
+    }
+    // Other applications' submenus open as the pointer rests on their row; the user reaches
+    // the item through them.
+    auto world = world_.lock();
+    try {
+        const std::vector<std::string> rest(path.begin() + 1, path.end());
+        world.foreignWindows().chooseMenuItem(
+            world.foreignWindows().submenuItem(row->element, rest));
+    } catch (const std::invalid_argument& error) {
+        throw UserActionError(error.what());
+    }
+}
+
+void DesktopUser::answerAlert(std::string_view title) {
+    SimAlert* alert = server_.modalAlert();
+    if (!alert) {
+        throw UserActionError("no alert is showing to answer " + inQuotes(title));
+    }
+    const SimButton* button = alert->button(title);
+    if (!button) {
+        throw UserActionError("the alert has no button " + inQuotes(title) +
+                              " (its buttons: " + listed(alert->buttonTitles()) + ")");
+    }
+    click(server_.globalFrame(*button).center());
+}
+
+std::string DesktopUser::windowTranscript() {
+    return WindowTranscript::describe(server_);
+}
+
+}  // namespace quorvane::sim

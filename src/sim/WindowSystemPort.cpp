@@ -1,0 +1,68 @@
+#include "sim/WindowSystemPort.h"
+
+#include "sim/windows/SimWindow.h"
+
+namespace quorvane::sim {
+
+platform::ApplicationEvent WindowSystemPort::convert(const platform::Event& event) const {
+    platform::ApplicationEvent converted;
+    converted.type = event.type;
+    converted.modifierFlags = event.flags;
+    converted.locationInWindow = system_.server().toScreen(event.location);
+    converted.clickCount = event.clickState;
+    converted.timestamp = toSeconds(Duration(static_cast<Duration::rep>(event.timestamp)));
+    return converted;
+}
+
+void WindowSystemPort::windowEvent(const platform::Event& event, std::uint32_t window) {
+    platform::ApplicationEvent converted = convert(event);
+    // A window closed since the click was routed gets nothing of it.
+    if (const auto target = window ? system_.server().window({window}) : nullptr) {
+        converted.window = target->ref();
+        converted.locationInWindow = target->convertPointFromScreen(converted.locationInWindow);
+    }
+    system_.application().sendEvent(std::move(converted));
+}
+
+void WindowSystemPort::statusItemEvent(const platform::Event& event, std::uint64_t statusItem,
+                                       ButtonAction action) {
+    SimApplication& application = system_.application();
+    application.sendEvent(convert(event), [this, &application, statusItem, action] {
+        if (action == ButtonAction::send) {
+            world_.performStatusItemAction(statusItem, application.currentEvent());
+        }
+    });
+}
+
+bool WindowSystemPort::hasKeyboard() {
+    WindowServer& server = system_.server();
+    return server.menus().isTracking() || server.modalWindow() || server.focus().keyWindow() ||
+           system_.application().isActive();
+}
+
+void WindowSystemPort::keyEvent(const platform::Event& event, const KeyStroke& key) {
+    platform::ApplicationEvent converted = convert(event);
+    converted.keyCode = key.keyCode;
+    converted.characters = key.characters;
+    if (hasKeyboard()) {
+        if (SimWindow* window = system_.server().focus().keyWindow()) {
+            converted.window = window->ref();
+        }
+        system_.application().sendEvent(std::move(converted));
+    } else {
+        system_.eventMonitors().runGlobalMonitors(converted);
+    }
+}
+
+void WindowSystemPort::otherApplicationEvent(const platform::Event& event, Focus focus) {
+    const platform::ApplicationEvent converted = convert(event);
+    system_.eventMonitors().runGlobalMonitors(converted);
+    if (converted.isMouseDown()) {
+        system_.server().dismissTransientPopovers(std::nullopt);
+        if (focus == Focus::taken) {
+            system_.server().focus().keyTakenByOtherApplication();
+        }
+    }
+}
+
+}  // namespace quorvane::sim

@@ -1,0 +1,83 @@
+#pragma once
+
+// The application object of the simulated platform, and the way events reach this application.
+//
+// The desktop hands it every event bound for this application (sendEvent) and tells it when it
+// became active or inactive, when the displays changed, and when the user opened it again. An
+// event then goes the platform's way: an open menu takes it first; otherwise the local monitors
+// see it and may swallow it; a modal alert takes every click and key; a click goes to its window
+// (making it key, and activating the application unless the window is a non-activating panel)
+// and dismisses transient popovers elsewhere; a key down tries the key window's buttons and the
+// main menu's key equivalents, then goes to the key window (Escape runs cancelOperation).
+// While an event is handled it is the current event.
+//
+// Main thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/Application.h"
+
+namespace quorvane::sim {
+
+class SimEventMonitors;
+class SimWindow;
+class WindowServer;
+
+class SimApplication final : public platform::Application {
+  public:
+    SimApplication(WindowServer& server, SimEventMonitors& monitors)
+        : server_(server), monitors_(monitors) {}
+
+    void setDelegate(std::weak_ptr<platform::ApplicationDelegate> delegate) override {
+        delegate_ = std::move(delegate);
+    }
+    platform::ActivationPolicy activationPolicy() const override { return policy_; }
+    bool setActivationPolicy(platform::ActivationPolicy policy) override;
+    void run() override;
+    void activateIgnoringOtherApps(bool ignoringOtherApps) override;
+    bool isActive() const override;
+    void terminate() override;
+    void replyToApplicationShouldTerminate(bool shouldTerminate) override;
+    std::shared_ptr<platform::Menu> mainMenu() const override { return mainMenu_; }
+    void setMainMenu(std::shared_ptr<platform::Menu> menu) override { mainMenu_ = std::move(menu); }
+    std::optional<platform::ApplicationEvent> currentEvent() const override { return current_; }
+    std::vector<std::shared_ptr<platform::Window>> windows() const override;
+    std::shared_ptr<platform::Window> keyWindow() const override;
+    std::shared_ptr<platform::Window> mainWindow() const override;
+
+    // The desktop's side. Each answers whether the event reached the application (no monitor
+    // swallowed it).
+    bool sendEvent(platform::ApplicationEvent event);
+    // For an event that belongs to no window of the application (a click on one of its status
+    // item buttons): after the local monitors, `deliver` runs with it as the current event.
+    bool sendEvent(platform::ApplicationEvent event, const std::function<void()>& deliver);
+    void activationChanged(bool active);
+    void screenParametersChanged();
+    // The user opened the application again while it runs.
+    void reopen();
+    bool isTerminated() const { return terminated_; }
+    bool isAwaitingTerminationReply() const { return awaitingReply_; }
+
+  private:
+    bool dispatch(platform::ApplicationEvent event, const std::function<void()>* deliver);
+    void handleDuringMenu(const platform::ApplicationEvent& event);
+    void deliverMouse(const platform::ApplicationEvent& event);
+    void deliverKey(const platform::ApplicationEvent& event);
+    void focusOnClick(SimWindow& window);
+    void finishTermination();
+    std::shared_ptr<platform::ApplicationDelegate> delegate() const { return delegate_.lock(); }
+
+    WindowServer& server_;
+    SimEventMonitors& monitors_;
+    std::weak_ptr<platform::ApplicationDelegate> delegate_;
+    platform::ActivationPolicy policy_ = platform::ActivationPolicy::regular;
+    std::shared_ptr<platform::Menu> mainMenu_;
+    std::optional<platform::ApplicationEvent> current_;
+    bool wasActive_ = false;
+    bool awaitingReply_ = false;
+    bool terminated_ = false;
+};
+
+}  // namespace quorvane::sim
