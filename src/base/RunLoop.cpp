@@ -50,15 +50,27 @@ bool RunLoop::runOne() {
             posted_.pop_front();
         }
     }
-    if (!work && !timers_.empty() && timers_.begin()->first.deadline <= now()) {
+    if (work) {
+        ++activity_.workRun;
+    } else if (!timers_.empty() && timers_.begin()->first.deadline <= now()) {
         auto node = timers_.extract(timers_.begin());
         timerKeys_.erase(node.key().sequence);
         work = std::move(node.mapped());
+        ++activity_.timersFired;
     }
     if (!work) {
         return false;
     }
     work();
+    return true;
+}
+
+bool RunLoop::waitForWork(const std::function<bool()>& ready, Clock::WhenIdle whenIdle) {
+    const auto wake = clock_.waitForLoop(nextTimerTime(), ready, whenIdle);
+    if (wake == Clock::Wake::idle) {
+        return false;
+    }
+    ++activity_.wakeUps;
     return true;
 }
 
@@ -69,10 +81,8 @@ void RunLoop::run() {
         if (runOne()) {
             continue;
         }
-        const auto wake = clock_.waitForLoop(
-            nextTimerTime(), [this] { return quitRequested_ || hasPostedWork(); },
-            Clock::WhenIdle::moveTime);
-        if (wake == Clock::Wake::idle) {
+        if (!waitForWork([this] { return quitRequested_ || hasPostedWork(); },
+                         Clock::WhenIdle::moveTime)) {
             return;
         }
     }
@@ -89,9 +99,7 @@ void RunLoop::runUntilIdle() {
         if (runOne()) {
             continue;
         }
-        const auto wake = clock_.waitForLoop(
-            nextTimerTime(), [this] { return hasPostedWork(); }, Clock::WhenIdle::answerIdle);
-        if (wake == Clock::Wake::idle) {
+        if (!waitForWork([this] { return hasPostedWork(); }, Clock::WhenIdle::answerIdle)) {
             return;
         }
     }
@@ -104,9 +112,7 @@ bool RunLoop::runUntil(const std::function<bool()>& done) {
             continue;
         }
         // Looked at again inside the wait, so that time never moves once it holds.
-        const auto wake = clock_.waitForLoop(
-            nextTimerTime(), [&] { return done() || hasPostedWork(); }, Clock::WhenIdle::moveTime);
-        if (wake == Clock::Wake::idle) {
+        if (!waitForWork([&] { return done() || hasPostedWork(); }, Clock::WhenIdle::moveTime)) {
             return done();
         }
     }
@@ -124,6 +130,11 @@ std::optional<TimePoint> RunLoop::nextTimerTime() const {
         return std::nullopt;
     }
     return timers_.begin()->first.deadline;
+}
+
+RunLoop::Activity RunLoop::activity() const {
+    thread_.check("RunLoop::activity");
+    return activity_;
 }
 
 std::size_t RunLoop::pendingWorkCount() const {

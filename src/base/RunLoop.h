@@ -26,6 +26,14 @@ class RunLoop {
   public:
     using TimerId = std::uint64_t;
 
+    // What the loop has done since it was made, to measure how often an idle application wakes.
+    struct Activity {
+        std::uint64_t workRun = 0;      // posted work run
+        std::uint64_t timersFired = 0;  // timers run
+        std::uint64_t wakeUps = 0;      // idle waits ended by posted work or a due timer
+        friend bool operator==(const Activity&, const Activity&) = default;
+    };
+
     explicit RunLoop(Clock& clock);
     RunLoop(const RunLoop&) = delete;
     RunLoop& operator=(const RunLoop&) = delete;
@@ -58,6 +66,7 @@ class RunLoop {
     std::size_t pendingTimerCount() const;
     std::optional<TimePoint> nextTimerTime() const;
     std::size_t pendingWorkCount() const;
+    Activity activity() const;
 
     bool isLoopThread() const { return thread_.isCurrent(); }
     const ThreadChecker& threadChecker() const { return thread_; }
@@ -72,6 +81,8 @@ class RunLoop {
     // Runs one piece of ready work or one due timer; answers whether anything ran.
     bool runOne();
     bool hasPostedWork() const;
+    // The loop's idle wait; answers false when it ended idle.
+    bool waitForWork(const std::function<bool()>& ready, Clock::WhenIdle whenIdle);
 
     Clock& clock_;
     ThreadChecker thread_;
@@ -81,6 +92,7 @@ class RunLoop {
     std::unordered_map<TimerId, TimerKey> timerKeys_;
     std::uint64_t nextSequence_ = 0;
     std::atomic<bool> quitRequested_ = false;
+    Activity activity_;
 };
 
 }  // namespace quorvane

@@ -31,6 +31,28 @@ TEST_F(RunLoopTest, RunUntilNeverMovesTimeOnceDoneHolds) {
     EXPECT_EQ(env.now() - before, Duration::zero());
 }
 
+TEST_F(RunLoopTest, ActivityCountsWorkTimersAndWakeUps) {
+    using Activity = RunLoop::Activity;
+    RunLoop& loop = env.loop();
+    loop.post([] {});
+    loop.runUntilIdle();
+    EXPECT_EQ(loop.activity(), (Activity{.workRun = 1})) << "ready work runs without a wait";
+
+    loop.postDelayed(seconds(5), [] {});
+    loop.postDelayed(seconds(9), [] {});
+    const auto cancelled = loop.postDelayed(seconds(7), [] {});
+    loop.cancelTimer(cancelled);
+    bool last = false;
+    loop.postDelayed(seconds(9), [&] { last = true; });
+    EXPECT_TRUE(loop.runUntil([&] { return last; }));
+    EXPECT_EQ(loop.activity(), (Activity{.workRun = 1, .timersFired = 3, .wakeUps = 2}))
+        << "one wake for the timer at 5 s, one for both at 9 s; the cancelled one never fires";
+
+    env.fastForwardBy(seconds(600));
+    EXPECT_EQ(loop.activity(), (Activity{.workRun = 1, .timersFired = 3, .wakeUps = 2}))
+        << "idle time wakes nothing";
+}
+
 TEST(RunLoopQuitTest, QuitFromAnotherThreadEndsRunOnARealClock) {
     const test::HangWatchdog watchdog;
     RealClock clock;

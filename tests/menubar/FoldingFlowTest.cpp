@@ -365,7 +365,10 @@ TEST_F(FoldingTest, FoldedAndIdleNothingWakesTheApplication) {
     beginUsingShelf();
     shelf().takeCalls();
     EXPECT_EQ(env.pendingTaskCount(), 0u) << "no timer, no posted work";
+    const RunLoop::Activity before = env.loop().activity();
     env.fastForwardBy(seconds(600));
+    EXPECT_EQ(env.loop().activity(), before)
+        << "no timer fired, no work ran, nothing woke the loop";
     EXPECT_EQ(env.pendingTaskCount(), 0u);
     EXPECT_TRUE(shelf().calls.empty());
     EXPECT_TRUE(controller().blankClick().isWatching()) << "only the tap listens";
