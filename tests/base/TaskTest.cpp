@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/AsyncResult.h"
 #include "base/CheckCancellation.h"
 #include "base/Sleep.h"
 #include "base/TaskEnvironment.h"
@@ -160,6 +161,44 @@ TEST_F(TaskTest, SleepInACancelledTaskThrowsWithoutWaiting) {
     handle.cancel();
     env.runUntilIdle();
     EXPECT_EQ(sleeps, 2);
+}
+
+// A result made to end on cancellation ends its wait at once, whether the task was cancelled
+// before or during it; any other waits for its outcome, which the task then sees.
+TEST_F(TaskTest, OnlyAResultThatEndsOnCancelStopsWaitingWhenCancelled) {
+    struct Case {
+        EndsOnCancel ends;
+        bool cancelFirst;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {EndsOnCancel::yes, false, "cancelled before the outcome"},
+        {EndsOnCancel::yes, true, "cancelled before the outcome"},
+        {EndsOnCancel::no, false, "outcome, then cancelled"},
+        {EndsOnCancel::no, true, "outcome, then cancelled"},
+    };
+    for (const Case& c : cases) {
+        auto [result, completer] = makeAsyncResult<int>(c.ends);
+        std::string seen;
+        auto body = [&seen](AsyncResult<int> awaited) -> Task<void> {
+            try {
+                co_await std::move(awaited);
+                seen = isTaskCancelled() ? "outcome, then cancelled" : "outcome";
+            } catch (const CancellationError&) {
+                seen = "cancelled before the outcome";
+            }
+        };
+        auto handle = env.start(body(std::move(result)));
+        if (c.cancelFirst) {
+            handle.cancel();
+        }
+        env.runUntilIdle();
+        handle.cancel();
+        env.runUntilIdle();
+        completer.succeed(7);
+        env.runUntilIdle();
+        EXPECT_EQ(seen, c.expected) << static_cast<int>(c.ends) << " " << c.cancelFirst;
+    }
 }
 
 TEST_F(TaskTest, FailureOtherThanCancellationIsKeptByTheHandle) {
