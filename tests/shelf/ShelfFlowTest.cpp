@@ -1,0 +1,202 @@
+// The shelf as a user meets it on the simulated desktop: the toggle opens it, a pick opens the
+// hidden extra in whichever way works, and every temporary change is undone afterwards.
+
+#include <gtest/gtest.h>
+
+#include "shelf/ShelfFlowFixture.h"
+
+namespace quorvane::test {
+namespace {
+
+TEST_F(ShelfFlowTest, TheToggleListsTheHiddenExtrasInTableOrder) {
+    start();
+    beginUsingShelf();
+    ASSERT_TRUE(controller().folded().get());
+    EXPECT_FALSE(onScreen("pop"));
+    clickToggle();
+    env.runUntilIdle();
+    ASSERT_TRUE(shelf().isPanelVisible());
+    EXPECT_EQ(listedTitles(), (std::vector<std::string>{"Stuck", "Late", "Menus", "Pop"}));
+    EXPECT_EQ(statusText(), std::nullopt);
+}
+
+TEST_F(ShelfFlowTest, WhileTheFirstReadingRunsTheShelfIsLoadingThenLists) {
+    // Without the table there is nothing to list before the first reading.
+    start(std::string(shelfFlowDesktop), TableAccess::missing);
+    controller().beginUsingShelf();
+    clickToggle();
+    ASSERT_TRUE(shelf().isPanelVisible());
+    EXPECT_TRUE(controller().isPreparing());
+    EXPECT_TRUE(listedTitles().empty());
+    EXPECT_EQ(statusText(), strings.text("shelf.loading"));
+
+    EXPECT_TRUE(env.runUntil([&] { return !controller().isPreparing(); }));
+    env.runUntilIdle();
+    EXPECT_TRUE(shelf().isPanelVisible());
+    EXPECT_EQ(listedTitles(), (std::vector<std::string>{"Stuck", "Late", "Menus", "Pop"}));
+    EXPECT_EQ(statusText(), std::nullopt);
+}
+
+TEST_F(ShelfFlowTest, BeforeAnyReadingTheTableListsRememberedItems) {
+    start();
+    clickToggle();
+    ASSERT_TRUE(shelf().isPanelVisible());
+    EXPECT_FALSE(shelf().hasSnapshot());
+    EXPECT_EQ(listedTitles(), (std::vector<std::string>{"Broken", "Laggy", "Menus", "Popper"}))
+        << "one key each: named after their applications";
+    EXPECT_EQ(listed("Popper").id, "saved-401-status:com.example.popper::pop");
+}
+
+TEST_F(ShelfFlowTest, WithoutAReadingOrAReadingUnderWayTheShelfReportsAProblem) {
+    start(std::string(shelfFlowDesktop), TableAccess::missing);
+    shelf().show(controller(), std::nullopt);
+    EXPECT_EQ(statusText(), strings.text("shelf.error"));
+    world().setAccessibilityTrusted(false);
+    shelf().show(controller(), "ignored");
+    EXPECT_EQ(statusText(), strings.text("layout.error.permission"));
+}
+
+TEST_F(ShelfFlowTest, AnUnreachableExtraMovesNextToTheClockUntilItsPopupCloses) {
+    start();
+    beginUsingShelf();
+    const PositionTable original = positions();
+    clickToggle();
+    pick("Pop");
+    EXPECT_FALSE(shelf().isPanelVisible()) << "a pick closes the panel";
+    ASSERT_TRUE(env.runUntil([&] { return popupsOf(401) == 1; }));
+    EXPECT_TRUE(onScreen("pop")) << "moved into view for the press";
+    EXPECT_TRUE(shelf().temporaryPosition());
+    EXPECT_TRUE(recoveryOnRecord());
+    EXPECT_TRUE(shelf().isActivating());
+
+    env.fastForwardBy(seconds(5));
+    EXPECT_TRUE(shelf().isActivating()) << "the activation lasts while the popup is open";
+
+    user().click(Point{600, 500});  // elsewhere: the popup closes
+    env.fastForwardBy(seconds(1));
+    EXPECT_EQ(popupsOf(401), 0u);
+    EXPECT_FALSE(shelf().isActivating());
+    EXPECT_FALSE(shelf().temporaryPosition());
+    EXPECT_FALSE(recoveryOnRecord());
+    EXPECT_EQ(positions(), original);
+    EXPECT_FALSE(onScreen("pop"));
+    EXPECT_FALSE(shelf().isPanelVisible()) << "a successful activation does not reopen it";
+}
+
+TEST_F(ShelfFlowTest, APressAnswering25204CountsOnlyWhenAPopupOpened) {
+    start();
+    beginUsingShelf();
+    clickToggle();
+    pick("Late");
+    ASSERT_TRUE(env.runUntil([&] { return popupsOf(403) == 1; }));
+    env.fastForwardBy(seconds(1));
+    EXPECT_TRUE(shelf().isActivating()) << "answered -25204, but its popup opened";
+    EXPECT_FALSE(shelf().isPanelVisible());
+    world().closePopups();
+    env.fastForwardBy(seconds(1));
+    EXPECT_FALSE(shelf().isActivating());
+
+    const PositionTable original = positions();
+    clickToggle();
+    pick("Stuck");
+    ASSERT_TRUE(env.runUntil([&] { return !shelf().isActivating(); }));
+    env.runUntilIdle();
+    EXPECT_TRUE(shelf().isPanelVisible()) << "the shelf reopens with the error";
+    EXPECT_EQ(statusText(), strings.format("shelf.openFailed", {std::string("Stuck")}));
+    EXPECT_EQ(positions(), original) << "the move was undone";
+}
+
+TEST_F(ShelfFlowTest, AToggleClickDuringAnActivationCancelsItAndUndoesTheMove) {
+    start();
+    beginUsingShelf();
+    const PositionTable original = positions();
+    clickToggle();
+    pick("Pop");
+    ASSERT_TRUE(env.runUntil([&] { return popupsOf(401) == 1; }));
+    const auto generation = shelf().generation();
+
+    clickToggle();
+    EXPECT_FALSE(shelf().isActivating());
+    EXPECT_GT(shelf().generation(), generation);
+    EXPECT_EQ(positions(), original);
+    EXPECT_FALSE(recoveryOnRecord());
+    ASSERT_TRUE(shelf().isPanelVisible()) << "the click itself opens the shelf";
+    EXPECT_EQ(statusText(), std::nullopt);
+
+    env.fastForwardBy(seconds(3));
+    EXPECT_EQ(statusText(), std::nullopt) << "the cancelled activation reports nothing";
+    EXPECT_EQ(positions(), original);
+}
+
+TEST_F(ShelfFlowTest, AFailedUndoReopensTheShelfWithItsText) {
+    start();
+    beginUsingShelf();
+    clickToggle();
+    pick("Pop");
+    ASSERT_TRUE(env.runUntil([&] { return popupsOf(401) == 1; }));
+    desktop_->faults().failStep(sim::SimStep::preferencesSynchronize, sim::SimFaults::always);
+
+    world().closePopups();
+    ASSERT_TRUE(env.runUntil([&] { return !shelf().isActivating(); }));
+    env.runUntilIdle();
+    EXPECT_TRUE(shelf().isPanelVisible());
+    EXPECT_TRUE(statusText().has_value());
+    EXPECT_TRUE(shelf().temporaryPosition()) << "kept for the next try";
+
+    desktop_->faults().clearFailures();
+    shelf().interrupt(controller());
+    EXPECT_FALSE(shelf().temporaryPosition());
+    EXPECT_FALSE(recoveryOnRecord());
+}
+
+TEST_F(ShelfFlowTest, AnExtraOnScreenIsPressedWhereItIs) {
+    start();
+    beginUsingShelf();
+    controller().setArranging(true);  // the layout editor shows every extra
+    ASSERT_TRUE(onScreen("pop"));
+    const PositionTable original = positions();
+    clickToggle();
+    pick("Pop");
+    ASSERT_TRUE(env.runUntil([&] { return popupsOf(401) == 1; }));
+    EXPECT_FALSE(shelf().temporaryPosition()) << "no move was needed";
+    EXPECT_FALSE(controller().exposure());
+    EXPECT_EQ(positions(), original);
+}
+
+// The same desktop on a system before 27.0.0: no table to move items with.
+std::string olderShelfDesktop() {
+    auto json = nlohmann::json::parse(shelfFlowDesktop);
+    json["system"]["version"] = "15.3";
+    json.erase("positions");
+    json["order"] = {"status:com.example.broken::stuck",
+                     "status:com.example.laggy::late",
+                     "status:com.example.menus::menus",
+                     "status:com.example.popper::pop",
+                     boundaryPosition,
+                     togglePosition,
+                     "status:com.example.shown::shown",
+                     "module:clock"};
+    return json.dump();
+}
+
+TEST_F(ShelfFlowTest, BeforeTheTableTheHiddenSectionIsShownForAMoment) {
+    start(olderShelfDesktop(), TableAccess::missing);  // there is no table
+    beginUsingShelf();
+    ASSERT_TRUE(controller().folded().get());
+    ASSERT_FALSE(onScreen("pop"));
+    clickToggle();
+    EXPECT_EQ(listedTitles(), (std::vector<std::string>{"Stuck", "Late", "Menus", "Pop"}));
+    pick("Pop");
+    ASSERT_TRUE(env.runUntil([&] { return popupsOf(401) == 1; }));
+    EXPECT_TRUE(controller().exposure());
+    EXPECT_TRUE(onScreen("pop"));
+
+    user().click(Point{600, 500});
+    env.fastForwardBy(seconds(1));
+    EXPECT_FALSE(shelf().isActivating());
+    EXPECT_FALSE(controller().exposure());
+    EXPECT_FALSE(onScreen("pop")) << "folded again";
+}
+
+}  // namespace
+}  // namespace quorvane::test
