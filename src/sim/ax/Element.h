@@ -40,6 +40,10 @@ struct Element {
     std::map<std::string, platform::AXValue, std::less<>> reported;
     // Requests for several attributes at once fail with this (success: answered).
     platform::AXError multipleFailure = platform::AXError::success;
+    // Requests for its action names fail with this (success: answered).
+    platform::AXError actionNamesFailure = platform::AXError::success;
+    // Seconds its application takes for every request about it, on top of its usual delay.
+    double responseDelay = 0;
     std::uint64_t statusItem = 0;  // the status item it belongs to
     std::uint32_t window = 0;      // the window it stands for
     int menuIndex = 0;             // main menu items: which title

@@ -98,7 +98,7 @@ SimAccessibility::Request SimAccessibility::prepare(const AXElement& element) {
         request.error = AXError::invalidUIElement;
         return request;
     }
-    request.delay = application->responseDelay;
+    request.delay = application->responseDelay + node->responseDelay;
     request.silent = application->silent;
     return request;
 }
@@ -212,6 +212,9 @@ std::expected<std::vector<std::string>, AXError> SimAccessibility::copyActionNam
             return std::vector<std::string>{};
         }
         return std::unexpected(AXError::invalidUIElement);
+    }
+    if (node->actionNamesFailure != AXError::success) {
+        return std::unexpected(node->actionNamesFailure);
     }
     if (node->isPressable()) {
         return std::vector<std::string>{"AXPress"};

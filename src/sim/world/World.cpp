@@ -298,6 +298,13 @@ void World::setResponseDelay(std::int32_t pid, double seconds) {
     }
 }
 
+void World::setElementResponseDelay(std::uint64_t element, double seconds) {
+    auto world = lock();
+    if (Element* node = world.elements().find(element)) {
+        node->responseDelay = std::clamp(seconds, 0.0, ScenarioLimits::duration);
+    }
+}
+
 void World::setSilent(std::int32_t pid, bool silent) {
     auto world = lock();
     if (ApplicationState* application = world.applications().running(pid)) {
@@ -333,6 +340,13 @@ void World::setMultipleAttributesError(std::uint64_t element, platform::AXError 
     auto world = lock();
     if (Element* node = world.elements().find(element)) {
         node->multipleFailure = error;
+    }
+}
+
+void World::setActionNamesError(std::uint64_t element, platform::AXError error) {
+    auto world = lock();
+    if (Element* node = world.elements().find(element)) {
+        node->actionNamesFailure = error;
     }
 }
 

@@ -191,6 +191,9 @@ class World {
 
     // Faults and permissions.
     void setResponseDelay(std::int32_t pid, double seconds);
+    // The owning application takes `seconds` longer for every request about `element` (as
+    // for a menu item whose title it works out when asked).
+    void setElementResponseDelay(std::uint64_t element, double seconds);
     void setSilent(std::int32_t pid, bool silent);
     void setAttributeError(std::uint64_t element, std::string attribute, platform::AXError error);
     // The owning application answers `attribute` of `element` with `value` instead of the truth
@@ -200,6 +203,8 @@ class World {
     // Requests for several attributes of `element` at once fail with `error` (success: answered
     // again), while single requests are still answered.
     void setMultipleAttributesError(std::uint64_t element, platform::AXError error);
+    // Requests for the action names of `element` fail with `error` (success: answered again).
+    void setActionNamesError(std::uint64_t element, platform::AXError error);
     void failNextHitTests(int count);
     void setAccessibilityTrusted(bool trusted);
     void setPostEventAccess(bool allowed);

@@ -320,5 +320,28 @@ TEST_F(PickyExtrasTest, RefusedPressesFailAndIgnoredOnesOpenNothingOffScreen) {
     EXPECT_EQ(popups(), 0u) << "off screen the press is taken and ignored";
 }
 
+TEST_F(AccessibilityTest, ActionNamesFailAsTheApplicationWishes) {
+    const auto open = children(children(extra("a")).at(0)).at(0);
+    const auto id = *SimAccessibility::identifier(open);
+    world().setActionNamesError(id, AXError::cannotComplete);
+    EXPECT_EQ(ax().copyActionNames(open).error(), AXError::cannotComplete);
+    EXPECT_EQ(ax().performAction(open, "AXPress"), AXError::success) << "pressing still works";
+    world().setActionNamesError(id, AXError::success);
+    EXPECT_EQ(ax().copyActionNames(open), std::vector<std::string>{"AXPress"});
+}
+
+TEST_F(AccessibilityTest, ASlowElementKeepsOnlyItsOwnRequestsWaiting) {
+    const auto entries = children(children(extra("a")).at(0));
+    world().setElementResponseDelay(*SimAccessibility::identifier(entries[0]), 0.5);
+    const TimePoint start = env.now();
+    EXPECT_EQ(text(entries[1], "AXTitle"), "");
+    EXPECT_EQ(env.now(), start) << "its siblings answer at once";
+    EXPECT_EQ(text(entries[0], "AXTitle"), "Open");
+    EXPECT_EQ(env.now() - start, seconds(0.5));
+    ax().setMessagingTimeout(entries[0], 0.1f);
+    EXPECT_EQ(ax().copyAttributeValue(entries[0], "AXTitle").error(), AXError::cannotComplete)
+        << "slower than its timeout";
+}
+
 }  // namespace
 }  // namespace quorvane::sim::test
