@@ -21,9 +21,8 @@ ShelfApplication::ShelfApplication(TaskEnvironment& env, sim::Desktop& desktop,
     } catch (const Error&) {
         // It stays on record; the shelf tries again after its next activation.
     }
-    auto shelf =
-        std::make_unique<HiddenItemsShelf>(HiddenItemsShelf::Services{env.loop(), p, strings},
-                                           table_);
+    auto shelf = std::make_unique<HiddenItemsShelf>(
+        HiddenItemsShelf::Services{env.loop(), p, strings}, table_);
     controller_ = MenuBarController::create({env.loop(), p, strings}, std::move(shelf));
     env_.runUntilIdle();
 }

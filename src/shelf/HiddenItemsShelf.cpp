@@ -6,6 +6,7 @@
 #include "base/CheckCancellation.h"
 #include "items/NativeMenuError.h"
 #include "menubar/MenuBarController.h"
+#include "shelf/ShelfActionMenu.h"
 
 namespace quorvane {
 namespace {
@@ -21,6 +22,22 @@ std::optional<Rect> windowFrame(const std::shared_ptr<platform::StatusItem>& ite
     return window->frame();
 }
 
+// A mirrored menu for one pick, on this application's user interface.
+Task<ShelfOpener::MenuChoice> chooseFromMirroredMenu(platform::Platform* platform,
+                                                     const Clock* clock, platform::AXElement menu,
+                                                     Point point) {
+    auto actionMenu =
+        ShelfActionMenu::create({platform->accessibility, platform->userInterface, *clock});
+    const ShelfActionMenu::Choice choice = co_await actionMenu->choose(std::move(menu), point);
+    co_return ShelfOpener::MenuChoice{choice.presented, choice.command};
+}
+
+ShelfOpener::MenuChooser menuChooser(platform::Platform& platform, const Clock& clock) {
+    return [&platform, &clock](platform::AXElement menu, Point point) {
+        return chooseFromMirroredMenu(&platform, &clock, std::move(menu), point);
+    };
+}
+
 }  // namespace
 
 HiddenItemsShelf::HiddenItemsShelf(Services services, std::shared_ptr<MenuBarPositionTable> table)
@@ -31,7 +48,7 @@ HiddenItemsShelf::HiddenItemsShelf(Services services, std::shared_ptr<MenuBarPos
       panel_(HiddenItemsPanel::create({services.platform, services.strings})),
       opener_({services.loop, services.platform, services.strings, native_.reader(), *table_,
                ownerNames_},
-              {}) {}
+              menuChooser(services.platform, services.loop.clock())) {}
 
 HiddenItemsShelf::~HiddenItemsShelf() {
     alive_.reset();

@@ -149,6 +149,33 @@ TEST_F(ShelfFlowTest, AFailedUndoReopensTheShelfWithItsText) {
     EXPECT_FALSE(recoveryOnRecord());
 }
 
+TEST_F(ShelfFlowTest, AnExtraThatRefusesPressesOpensThroughItsMirroredMenu) {
+    start();
+    beginUsingShelf();
+    const PositionTable original = positions();
+    clickToggle();
+    pick("Menus");
+    const std::string screen = user().windowTranscript();
+    EXPECT_NE(screen.find("item \"Second\""), std::string::npos) << screen;
+    EXPECT_EQ(popupsOf(402), 0u) << "its menu is this application's own";
+    EXPECT_TRUE(shelf().isActivating());
+    user().chooseMenuItem({"Second"});
+    env.fastForwardBy(seconds(1));
+    EXPECT_EQ(world().chosenMenuItems(), std::vector<std::string>{"Menus: Second"});
+    EXPECT_FALSE(shelf().isActivating());
+    EXPECT_FALSE(shelf().isPanelVisible());
+    EXPECT_EQ(positions(), original) << "nothing was moved";
+
+    // Dismissed without a choice: nothing is pressed, and the shelf stays closed.
+    clickToggle();
+    pick("Menus");
+    user().typeKey(*sim::Keyboard::combination("escape"));
+    env.fastForwardBy(seconds(1));
+    EXPECT_EQ(world().chosenMenuItems().size(), 1u);
+    EXPECT_FALSE(shelf().isActivating());
+    EXPECT_FALSE(shelf().isPanelVisible());
+}
+
 TEST_F(ShelfFlowTest, AnExtraOnScreenIsPressedWhereItIs) {
     start();
     beginUsingShelf();
