@@ -104,7 +104,9 @@ int runScript(const ScriptOptions& options, std::istream& in, std::ostream& out,
     int status = 0;
     try {
         TaskEnvironment env;
-        sim::Desktop desktop(env.loop(), scenario);
+        sim::Desktop::Options desktopOptions;
+        desktopOptions.executablePath = "/Applications/Quorvane.app/Contents/MacOS/Quorvane";
+        sim::Desktop desktop(env.loop(), scenario, desktopOptions);
         env.runUntilIdle();
         const StringTable strings =
             StringTable::load(std::filesystem::path(QUORVANE_RESOURCE_DIR) / "strings",

@@ -227,3 +227,19 @@ TEST_F(ShelfFlowTest, BeforeTheTableTheHiddenSectionIsShownForAMoment) {
 
 }  // namespace
 }  // namespace quorvane::test
+
+namespace quorvane::test {
+namespace {
+
+TEST_F(ShelfFlowTest, OnTheSampleLaptopAHiddenMenuIsMirrored) {
+    start(sampleScenario("laptop").dump());
+    beginUsingShelf();
+    clickToggle();
+    user().click("Rectangle");  // by the tile's label, as scripts name it
+    const std::string screen = user().windowTranscript();
+    EXPECT_NE(screen.find("item \"Left Half\""), std::string::npos) << screen;
+    EXPECT_FALSE(shelf().temporaryPosition());
+}
+
+}  // namespace
+}  // namespace quorvane::test
