@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/PropertyList.h"
 #include "shelf/ShelfFlowFixture.h"
 
 namespace quorvane::test {
@@ -230,6 +231,67 @@ TEST_F(ShelfFlowTest, BeforeTheTableTheHiddenSectionIsShownForAMoment) {
 
 namespace quorvane::test {
 namespace {
+
+// Popper's application does not answer while shelf mode reads the menu bar, so the shelf lists
+// its extra from the position table as a remembered item and checks where it really is.
+class RememberedItemTest : public ShelfFlowTest {
+  protected:
+    void readWithoutPopper() {
+        start();
+        world().setSilent(401, true);
+        beginUsingShelf();
+        world().setSilent(401, false);
+    }
+    // Writes a weight straight into the table file, as another writer would.
+    void setWeightOnDisk(const std::string& key, double weight) {
+        const auto file = world().positionFile();
+        auto contents = PropertyList::readFile(file);
+        contents.dictionary()[MenuBarPositionTable::key].dictionary()[key] = PropertyList(weight);
+        contents.writeFile(file, PropertyList::Format::xml);
+    }
+    const std::string popKey = "status:com.example.popper::pop";
+};
+
+TEST_F(RememberedItemTest, AnUnseenHiddenExtraStaysListedAfterTheCheck) {
+    readWithoutPopper();
+    world().setResponseDelay(401, 0.05);  // the check takes a moment
+    clickToggle();
+    EXPECT_TRUE(shelf().isCheckingVisibility());
+    EXPECT_TRUE(listedTitles().empty()) << "loading while the check runs";
+    EXPECT_EQ(statusText(), strings.text("shelf.loading"));
+    ASSERT_TRUE(env.runUntil([&] { return !shelf().isCheckingVisibility(); }));
+    env.runUntilIdle();
+    EXPECT_EQ(listedTitles(), (std::vector<std::string>{"Stuck", "Late", "Menus", "Popper"}));
+    EXPECT_EQ(listed("Popper").id, "saved-401-" + popKey);
+}
+
+TEST_F(RememberedItemTest, AnExtraTheCheckFindsRightOfTheToggleIsDropped) {
+    readWithoutPopper();
+    // The system shows Popper right of the toggle, while the table says hidden again (it has
+    // not laid the menu bar out since).
+    setWeightOnDisk(popKey, 60);
+    world().setExtraWidth(world().findItem("pop")->id, 31);
+    world().layoutIfNeeded();
+    ASSERT_TRUE(onScreen("pop"));
+    setWeightOnDisk(popKey, 200);
+
+    clickToggle();
+    ASSERT_TRUE(env.runUntil([&] { return !shelf().isCheckingVisibility(); }));
+    env.runUntilIdle();
+    EXPECT_EQ(listedTitles(), (std::vector<std::string>{"Stuck", "Late", "Menus"}));
+}
+
+TEST_F(RememberedItemTest, ADismissalStopsTheCheck) {
+    readWithoutPopper();
+    world().setResponseDelay(401, 0.05);
+    clickToggle();
+    ASSERT_TRUE(shelf().isCheckingVisibility());
+    user().typeKey(*sim::Keyboard::combination("escape"));
+    EXPECT_FALSE(shelf().isPanelVisible());
+    EXPECT_FALSE(shelf().isCheckingVisibility());
+    env.fastForwardBy(seconds(2));
+    EXPECT_FALSE(shelf().isPanelVisible()) << "a stopped check does not reopen the panel";
+}
 
 TEST_F(ShelfFlowTest, OnTheSampleLaptopAHiddenMenuIsMirrored) {
     start(sampleScenario("laptop").dump());
