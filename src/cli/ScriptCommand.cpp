@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "base/StringTable.h"
 #include "base/TaskEnvironment.h"
+#include "cli/ShelfApplication.h"
 #include "sim/Desktop.h"
 #include "sim/DesktopUser.h"
 #include "sim/scenario/Scenario.h"
@@ -102,8 +104,15 @@ int runScript(const ScriptOptions& options, std::istream& in, std::ostream& out,
     int status = 0;
     try {
         TaskEnvironment env;
-        sim::Desktop desktop(env.loop(), scenario);
+        sim::Desktop::Options desktopOptions;
+        desktopOptions.executablePath = "/Applications/Quorvane.app/Contents/MacOS/Quorvane";
+        sim::Desktop desktop(env.loop(), scenario, desktopOptions);
         env.runUntilIdle();
+        const StringTable strings =
+            StringTable::load(std::filesystem::path(QUORVANE_RESOURCE_DIR) / "strings",
+                              desktop.systemInfo().preferredLocalizations());
+        ShelfApplication application(env, desktop, strings);
+        application.beginUsingShelf();
         Session session(options, desktop, env, out, errors);
         status = options.script ? playFile(session, file) : playInteractively(session, in);
     } catch (const sim::ScenarioError& error) {

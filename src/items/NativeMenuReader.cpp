@@ -134,6 +134,21 @@ Task<std::optional<platform::AXElement>> NativeMenuReader::shelfTarget(NativeMen
     co_return co_await onQueue(std::move(work));
 }
 
+Task<std::optional<Rect>> NativeMenuReader::frameOf(platform::AXElement element) {
+    mainThread_.check("NativeMenuReader::frameOf");
+    auto work = [this, element = std::move(element)](const StopFlag&) { return frame(element); };
+    co_return co_await onQueue(std::move(work));
+}
+
+Task<platform::AXError> NativeMenuReader::press(platform::AXElement element, Duration timeout) {
+    mainThread_.check("NativeMenuReader::press");
+    auto work = [this, element = std::move(element), timeout](const StopFlag&) {
+        accessibility_.setMessagingTimeout(element, static_cast<float>(toSeconds(timeout)));
+        return accessibility_.performAction(element, ax::press);
+    };
+    co_return co_await onQueue(std::move(work));
+}
+
 NativeMenuReader::Probed NativeMenuReader::probeAll(const std::vector<NativeMenuApplication>& apps,
                                                     const NativeMenuAnchors& anchors,
                                                     const StopFlag& stop) {

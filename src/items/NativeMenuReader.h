@@ -81,6 +81,11 @@ class NativeMenuReader {
     Task<std::optional<platform::AXElement>> shelfTarget(NativeMenuItem item, OwnerMatch ownerMatch,
                                                          HitTest hitTest);
 
+    // The element's frame (global, top-left origin), or none when it cannot be read.
+    Task<std::optional<Rect>> frameOf(platform::AXElement element);
+    // Presses the element, giving it `timeout` to answer; the platform's result code.
+    Task<platform::AXError> press(platform::AXElement element, Duration timeout);
+
     // How many readings reached the rotation step, times eight (where the next reading starts).
     int scanTurn() const { return scanTurn_.load(); }
 

@@ -52,6 +52,9 @@ std::optional<Rect> DesktopUser::frameOf(std::string_view name) {
             return item.frame;
         }
     }
+    if (const SimView* view = server_.findViewLabelled(name)) {
+        return server_.globalFrame(*view);
+    }
     return std::nullopt;
 }
 

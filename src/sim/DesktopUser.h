@@ -40,7 +40,8 @@ class DesktopUser {
     SimView* findView(std::string_view identifier) { return server_.findView(identifier); }
     // The global frame (top-left origin) of such a view, else of the status item on screen
     // with that identifier, title or autosave name, else with that label (as the menu bar's
-    // text shows it); none when nothing of that name is on screen.
+    // text shows it), else of this application's view with that accessibility label; none
+    // when nothing of that name is on screen.
     std::optional<Rect> frameOf(std::string_view name);
     // The centre of what frameOf() finds.
     Point locate(std::string_view name);

@@ -47,6 +47,13 @@ inline std::string withPositions(nlohmann::json scenario,
 inline void insertIntoOrder(nlohmann::json& scenario, const std::string& key,
                             const std::string& before) {
     auto& order = scenario["order"];
+    // A sample may already hold the key elsewhere.
+    for (auto it = order.begin(); it != order.end(); ++it) {
+        if (*it == key) {
+            order.erase(it);
+            break;
+        }
+    }
     for (auto it = order.begin(); it != order.end(); ++it) {
         if (*it == before) {
             order.insert(it, key);

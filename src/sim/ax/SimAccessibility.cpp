@@ -244,6 +244,12 @@ AXError SimAccessibility::press(World::Locked& world, std::uint64_t id) {
     if (!item) {
         return AXError::invalidUIElement;
     }
+    if (!item->own && !item->pressable) {
+        return AXError::failure;
+    }
+    if (!item->own && !item->respondsOffScreen && !item->onScreen) {
+        return AXError::success;  // taken, and ignored
+    }
     world.foreignWindows().press(*item, ForeignWindows::PressedBy::accessibility);
     return item->own ? AXError::success : item->pressResult;
 }

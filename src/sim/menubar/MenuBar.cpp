@@ -117,6 +117,8 @@ std::uint64_t MenuBar::addExtra(ApplicationState& owner, const ScenarioExtra& ex
     item.symbol = extra.symbol;
     item.popup = extra.popup;
     item.pressResult = static_cast<platform::AXError>(extra.pressResult);
+    item.pressable = extra.pressable;
+    item.respondsOffScreen = extra.respondsOffScreen;
     const auto elements = elements_.addExtra(owner.pid, bar, item.id, extra);
     item.element = elements.item;
     item.menu = elements.menu;

@@ -38,6 +38,8 @@ struct StatusItemState {
     std::optional<ScenarioPopup> popup;
     std::uint64_t menu = 0;
     platform::AXError pressResult = platform::AXError::success;
+    bool pressable = true;
+    bool respondsOffScreen = true;
     // This application's button.
     std::optional<platform::Image> image;
     std::optional<std::string> toolTip;

@@ -142,7 +142,7 @@ ScenarioExtra extra(const Json& value, const std::string& where) {
     checkKeys(value, where,
               {"identifier", "title", "description", "help", "symbol", "width", "key",
                "autosaveName", "fixed", "visible", "menu", "popup", "nesting", "innerRole",
-               "pressResult", "failingAttributes"});
+               "pressResult", "pressable", "respondsOffScreen", "failingAttributes"});
     ScenarioExtra result;
     result.identifier = optionalText(value, "identifier", where);
     result.title = optionalText(value, "title", where);
@@ -167,6 +167,8 @@ ScenarioExtra extra(const Json& value, const std::string& where) {
     }
     result.innerRole = optionalText(value, "innerRole", where);
     optionalField(value, "pressResult", where, result.pressResult, resultCode);
+    optionalField(value, "pressable", where, result.pressable, boolean);
+    optionalField(value, "respondsOffScreen", where, result.respondsOffScreen, boolean);
     optionalField(value, "failingAttributes", where, result.failingAttributes, failingAttributes);
     return result;
 }

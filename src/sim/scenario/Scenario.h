@@ -90,6 +90,11 @@ struct ScenarioExtra {
     // The Accessibility result code pressing it answers (the press takes effect all the same);
     // 0 is success.
     std::int32_t pressResult = 0;
+    // Its application refuses presses through Accessibility: they fail and open nothing (its
+    // menu can still be read).
+    bool pressable = true;
+    // Its application ignores a press while the extra is off every display.
+    bool respondsOffScreen = true;
     // Attribute reads that fail, with their Accessibility result code.
     std::map<std::string, std::int32_t, std::less<>> failingAttributes;
 

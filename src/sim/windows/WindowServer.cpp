@@ -191,15 +191,16 @@ SimPopover* WindowServer::popoverFor(const SimWindow& window) const {
 
 namespace {
 
-SimView* findIn(SimView& view, std::string_view identifier) {
+template <class Test>
+SimView* findIn(SimView& view, const Test& test) {
     if (view.isHidden()) {
         return nullptr;
     }
-    if (view.accessibilityIdentifier() == identifier) {
+    if (test(view)) {
         return &view;
     }
     for (const auto& child : view.children()) {
-        if (SimView* found = findIn(*child, identifier)) {
+        if (SimView* found = findIn(*child, test)) {
             return found;
         }
     }
@@ -209,10 +210,19 @@ SimView* findIn(SimView& view, std::string_view identifier) {
 }  // namespace
 
 SimView* WindowServer::findView(std::string_view identifier) {
+    return findShown(
+        [identifier](const SimView& view) { return view.accessibilityIdentifier() == identifier; });
+}
+
+SimView* WindowServer::findViewLabelled(std::string_view label) {
+    return findShown([label](const SimView& view) { return view.accessibilityLabel() == label; });
+}
+
+SimView* WindowServer::findShown(const std::function<bool(const SimView&)>& test) {
     for (const WindowEntry& entry : list_.onScreen()) {
         if (auto shownWindow = window({entry.number})) {
             shownWindow->layoutIfNeeded();
-            if (SimView* found = findIn(shownWindow->root(), identifier)) {
+            if (SimView* found = findIn(shownWindow->root(), test)) {
                 return found;
             }
         }

@@ -11,6 +11,7 @@
 // only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,6 +88,8 @@ class WindowServer {
     // The first view with that accessibility identifier in the on-screen windows, front to
     // back, laid out; none when no such view is shown.
     SimView* findView(std::string_view identifier);
+    // The same by accessibility label.
+    SimView* findViewLabelled(std::string_view label);
     // A view's rectangle in global coordinates.
     Rect globalFrame(const SimView& view) const;
 
@@ -101,6 +104,7 @@ class WindowServer {
     std::weak_ptr<int> aliveToken() const { return alive_; }
 
   private:
+    SimView* findShown(const std::function<bool(const SimView&)>& test);
     WindowEntry entryFor(const SimWindow& window) const;
     double primaryHeight() const;
 

@@ -278,6 +278,48 @@ TEST_F(AccessibilityTest, MenuItemsArePressedUnlessDisabled) {
     EXPECT_EQ(world().chosenMenuItems(), std::vector<std::string>{"Tools: Open"});
 }
 
+// Applications that refuse presses through Accessibility, or ignore them while their extra is
+// off the menu bar.
+constexpr std::string_view pickyDesktop = R"({
+  "screens": [ { "name": "Main", "frame": [0, 0, 1000, 700] } ],
+  "applications": [
+    { "pid": 320, "name": "Picky", "bundleIdentifier": "com.example.picky",
+      "extras": [
+        { "identifier": "menuOnly", "width": 30, "pressable": false,
+          "menu": [ { "title": "Open" } ] },
+        { "identifier": "shy", "width": 30, "respondsOffScreen": false,
+          "popup": { "width": 200, "height": 300 } },
+        { "identifier": "wall", "width": 30 }
+      ] }
+  ]
+})";
+
+class PickyExtrasTest : public DesktopTest {};
+
+TEST_F(PickyExtrasTest, RefusedPressesFailAndIgnoredOnesOpenNothingOffScreen) {
+    start(std::string(pickyDesktop));
+    auto popups = [&] { return world().popups().size(); };
+    auto element = [&](std::string_view name) {
+        return ax().element(world().elementOf(item(name).id));
+    };
+    const AXElement menuOnly = element("menuOnly");
+    EXPECT_EQ(ax().performAction(menuOnly, "AXPress"), AXError::failure);
+    EXPECT_EQ(popups(), 0u);
+    EXPECT_EQ(role(menuOnly), "AXMenuBarItem") << "its menu is still there to read";
+
+    const AXElement shy = element("shy");
+    EXPECT_EQ(ax().performAction(shy, "AXPress"), AXError::success);
+    EXPECT_EQ(popups(), 1u) << "on screen it opens";
+    world().closePopups();
+
+    // A very long neighbour on its right pushes it off the display.
+    world().setExtraWidth(item("wall").id, 5000);
+    world().layoutIfNeeded();
+    ASSERT_FALSE(item("shy").onScreen);
+    EXPECT_EQ(ax().performAction(shy, "AXPress"), AXError::success);
+    EXPECT_EQ(popups(), 0u) << "off screen the press is taken and ignored";
+}
+
 TEST_F(AccessibilityTest, ActionNamesFailAsTheApplicationWishes) {
     const auto open = children(children(extra("a")).at(0)).at(0);
     const auto id = *SimAccessibility::identifier(open);

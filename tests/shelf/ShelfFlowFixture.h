@@ -1,0 +1,186 @@
+#pragma once
+
+// The real shelf behind the real menu bar controller on a simulated desktop on virtual time
+// (27.0.0): the clock and one visible extra right of the toggle, and hidden extras that open in
+// different ways: a popup, a menu only (its presses are refused), a popup whose press answers
+// -25204, and a press that answers -25204 and opens nothing.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/StringTable.h"
+#include "base/TaskEnvironment.h"
+#include "layout/MenuBarPositionTable.h"
+#include "menubar/MenuBarController.h"
+#include "menubar/SampleScenarios.h"
+#include "shelf/HiddenItemsShelf.h"
+#include "sim/Desktop.h"
+#include "sim/scenario/Scenario.h"
+
+namespace quorvane::test {
+
+inline constexpr std::string_view shelfFlowDesktop = R"({
+  "system": { "version": "27.0.0" },
+  "screens": [ { "name": "Main", "frame": [0, 0, 1200, 800] } ],
+  "pointer": [600, 500],
+  "applications": [
+    { "pid": 310, "name": "Finder", "bundleIdentifier": "com.apple.finder", "frontmost": true,
+      "menus": ["", "Finder", "File"] },
+    { "pid": 320, "name": "Control Center", "bundleIdentifier": "com.apple.controlcenter",
+      "extras": [ { "identifier": "com.apple.menuextra.clock", "title": "Wed 9:41", "width": 90,
+                    "key": "module:clock", "fixed": true } ] },
+    { "pid": 401, "name": "Popper", "bundleIdentifier": "com.example.popper",
+      "extras": [ { "identifier": "pop", "title": "Pop", "width": 30,
+                    "popup": { "width": 200, "height": 300 } } ] },
+    { "pid": 402, "name": "Menus", "bundleIdentifier": "com.example.menus",
+      "extras": [ { "identifier": "menus", "title": "Menus", "width": 30, "pressable": false,
+                    "menu": [ { "title": "First" }, { "title": "Second" } ] } ] },
+    { "pid": 403, "name": "Laggy", "bundleIdentifier": "com.example.laggy",
+      "extras": [ { "identifier": "late", "title": "Late", "width": 30, "pressResult": -25204,
+                    "popup": { "width": 200, "height": 300 } } ] },
+    { "pid": 404, "name": "Broken", "bundleIdentifier": "com.example.broken",
+      "extras": [ { "identifier": "stuck", "title": "Stuck", "width": 30,
+                    "pressResult": -25204 } ] },
+    { "pid": 405, "name": "Shown", "bundleIdentifier": "com.example.shown",
+      "extras": [ { "identifier": "shown", "title": "Shown", "width": 30 } ] }
+  ],
+  "positions": {
+    "module:clock": 10,
+    "status:com.example.shown::shown": 50,
+    "status:com.quorvane.Quorvane::Toggle": 100,
+    "status:com.quorvane.Quorvane::Segment-0": 149,
+    "status:com.quorvane.Quorvane::Segment-1": 148,
+    "status:com.quorvane.Quorvane::Boundary": 150,
+    "status:com.example.popper::pop": 200,
+    "status:com.example.menus::menus": 210,
+    "status:com.example.laggy::late": 220,
+    "status:com.example.broken::stuck": 230
+  }
+})";
+
+class ShelfFlowTest : public testing::Test {
+  protected:
+    void TearDown() override { stop(); }
+
+    enum class TableAccess { granted, missing };
+
+    void start(const std::string& json = std::string(shelfFlowDesktop),
+               TableAccess access = TableAccess::granted) {
+        stop();
+        sim::Desktop::Options options;
+        options.processIdentifier = ownPid;
+        options.executablePath = "/Applications/Quorvane.app/Contents/MacOS/Quorvane";
+        desktop_ = std::make_unique<sim::Desktop>(env.loop(), sim::Scenario::parse(json), options);
+        platform_ = std::make_unique<platform::Platform>(desktop_->platform());
+        auto& p = *platform_;
+        table_ = std::make_shared<MenuBarPositionTable>(
+            MenuBarPositionTable::systemFile(desktop_->home()),
+            MenuBarPositionTable::Services{p.userDefaults, p.preferences, p.bookmarks, p.files,
+                                           p.openPanel, strings});
+        if (access == TableAccess::granted) {
+            grantTableAccess();
+        }
+        auto shelf = std::make_unique<HiddenItemsShelf>(
+            HiddenItemsShelf::Services{env.loop(), p, strings}, table_);
+        shelf_ = shelf.get();
+        controller_ = MenuBarController::create({env.loop(), p, strings}, std::move(shelf));
+        controller_->setReportShelfError(
+            [this](const std::string& text) { reportedErrors.push_back(text); });
+        env.runUntilIdle();
+    }
+
+    // The user allowed the application to change the position table on an earlier run.
+    void grantTableAccess() {
+        const auto file = MenuBarPositionTable::systemFile(desktop_->home());
+        auto& files = desktop_->files();
+        files.grantScope(file);
+        files.startAccessing(file);
+        const auto bookmark =
+            desktop_->bookmarks().bookmarkData(file, platform::BookmarkCreation::securityScope);
+        files.stopAccessing(file);
+        ASSERT_TRUE(bookmark);
+        platform_->userDefaults.set(MenuBarPositionTable::bookmarkKey, PropertyList(*bookmark));
+    }
+
+    void stop() {
+        controller_.reset();
+        shelf_ = nullptr;
+        table_.reset();
+        platform_.reset();
+        desktop_.reset();
+    }
+
+    void beginUsingShelf() {
+        controller_->beginUsingShelf();
+
+        EXPECT_TRUE(env.runUntil([&] { return !controller_->isPreparing(); }));
+        env.runUntilIdle();
+        world().layoutIfNeeded();
+    }
+
+    sim::World& world() { return desktop_->world(); }
+    sim::DesktopUser& user() { return desktop_->user(); }
+    MenuBarController& controller() { return *controller_; }
+    HiddenItemsShelf& shelf() { return *shelf_; }
+
+    void clickToggle() {
+        world().layoutIfNeeded();
+        user().click("Toggle");
+    }
+    // The listed item with that title.
+    NativeMenuItem listed(std::string_view title) {
+        for (const auto& item : shelf().panel().items()) {
+            if (item.title == title) {
+                return item;
+            }
+        }
+        ADD_FAILURE() << "nothing listed as " << title;
+        return {};
+    }
+    void pick(std::string_view title) { user().click("Quorvane.hiddenItem." + listed(title).id); }
+    std::vector<std::string> listedTitles() {
+        std::vector<std::string> titles;
+        for (const auto& item : shelf().panel().items()) {
+            titles.push_back(item.title);
+        }
+        return titles;
+    }
+    std::optional<std::string> statusText() {
+        auto* label = dynamic_cast<platform::Label*>(user().findView("Quorvane.hiddenItemsStatus"));
+        if (!label) {
+            return std::nullopt;
+        }
+        return label->text();
+    }
+    std::size_t popupsOf(std::int32_t pid) {
+        std::size_t count = 0;
+        for (const auto& popup : world().popups()) {
+            count += popup.ownerProcessIdentifier == pid ? 1 : 0;
+        }
+        return count;
+    }
+    bool onScreen(std::string_view name) {
+        world().layoutIfNeeded();
+        const auto found = world().findItem(name);
+        return found && found->onScreen;
+    }
+    PositionTable positions() { return table_->readPositions(); }
+    bool recoveryOnRecord() {
+        return platform_->userDefaults.object(MenuBarPositionTable::shelfRecoveryKey).has_value();
+    }
+
+    TaskEnvironment env;
+    StringTable strings = englishStrings();
+    std::unique_ptr<sim::Desktop> desktop_;
+    std::unique_ptr<platform::Platform> platform_;
+    std::shared_ptr<MenuBarPositionTable> table_;
+    HiddenItemsShelf* shelf_ = nullptr;
+    std::shared_ptr<MenuBarController> controller_;
+    std::vector<std::string> reportedErrors;
+};
+
+}  // namespace quorvane::test
