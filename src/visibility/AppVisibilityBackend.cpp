@@ -4,12 +4,14 @@
 
 #include "base/AsyncResult.h"
 #include "base/CheckCancellation.h"
+#include "base/FlagScope.h"
 #include "base/Sleep.h"
 #include "base/TaskHandle.h"
 #include "base/WeakCallback.h"
 #include "visibility/AppHeadings.h"
 #include "visibility/BackendError.h"
 #include "visibility/SettingsApplication.h"
+#include "visibility/StandardizedPath.h"
 
 namespace quorvane {
 namespace {
@@ -17,29 +19,9 @@ namespace {
 using platform::RunningApplication;
 using platform::WorkspaceNotification;
 
-std::string standardized(const std::string& path) {
-    std::string normal = std::filesystem::path(path).lexically_normal().string();
-    while (normal.size() > 1 && normal.back() == '/') {
-        normal.pop_back();
-    }
-    return normal;
-}
-
 bool isSettings(const RunningApplication& application) {
     return application.bundleIdentifier == settingsApplication::bundleIdentifier;
 }
-
-// Clears a flag on every way out of the scope that set it.
-class FlagScope {
-  public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-    ~FlagScope() { flag_ = false; }
-
-  private:
-    bool& flag_;
-};
 
 }  // namespace
 
@@ -214,7 +196,8 @@ Task<RunningApplication> AppVisibilityBackend::launchHiddenInstance() {
         std::move(urls), std::string(settingsApplication::bundlePath), configuration);
     // An instance that ran before, or anything but Settings, is the user's: left alone.
     if (!opened || existing.contains(opened->processIdentifier) || !isSettings(*opened) ||
-        !opened->bundleURL || standardized(*opened->bundleURL) != settingsApplication::bundlePath) {
+        !opened->bundleURL ||
+        standardizedPath(*opened->bundleURL) != settingsApplication::bundlePath) {
         throw BackendError(BackendError::Case::launch);
     }
     co_return *opened;

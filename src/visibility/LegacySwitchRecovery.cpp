@@ -1,26 +1,12 @@
 #include "visibility/LegacySwitchRecovery.h"
 
 #include "base/CheckCancellation.h"
+#include "base/FlagScope.h"
 #include "visibility/AppVisibilityBackend.h"
 #include "visibility/LabelResolver.h"
 #include "visibility/RecoveryError.h"
 
 namespace quorvane {
-namespace {
-
-// Clears a flag on every way out of the scope that set it.
-class FlagScope {
-  public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-    ~FlagScope() { flag_ = false; }
-
-  private:
-    bool& flag_;
-};
-
-}  // namespace
 
 LegacySwitchRecovery::LegacySwitchRecovery(platform::UserDefaults& defaults,
                                            RecoveryJournal journal, const StringTable& strings,

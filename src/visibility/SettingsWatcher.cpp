@@ -4,21 +4,13 @@
 
 #include "base/TaskHandle.h"
 #include "visibility/SettingsApplication.h"
+#include "visibility/StandardizedPath.h"
 
 namespace quorvane {
 namespace {
 
 using platform::RunningApplication;
 using platform::WorkspaceNotification;
-
-// A file URL's path as the platform standardises it: lexically normal, no trailing separator.
-std::string standardized(const std::string& path) {
-    std::string normal = std::filesystem::path(path).lexically_normal().string();
-    while (normal.size() > 1 && normal.back() == '/') {
-        normal.pop_back();
-    }
-    return normal;
-}
 
 // What reading the owner's pipe gave.
 enum class OwnerSignal { released, gone, unreadable };
@@ -44,9 +36,9 @@ std::optional<RunningApplication> SettingsWatcher::matchingApplication(
     if (!application || application->isTerminated ||
         application->bundleIdentifier != settingsApplication::bundleIdentifier ||
         !application->bundleURL ||
-        standardized(*application->bundleURL) != settingsApplication::bundlePath ||
+        standardizedPath(*application->bundleURL) != settingsApplication::bundlePath ||
         !application->executableURL ||
-        standardized(*application->executableURL) != settingsApplication::executablePath ||
+        standardizedPath(*application->executableURL) != settingsApplication::executablePath ||
         workspace.processPath(pid) != settingsApplication::executablePath ||
         application->launchDate != timestamp) {
         return std::nullopt;

@@ -421,9 +421,9 @@ TEST_F(ShelfActionMenuTest, GivesUpOnceItsTimeFromCreationIsSpent) {
     action = ShelfActionMenu::create({ax(), platform().userInterface, env.loop().clock()});
     env.fastForwardBy(seconds(0.55));
     const TimePoint began = env.loop().now();
-    auto run = [](std::shared_ptr<ShelfActionMenu> menu, AXElement element,
+    auto run = [](std::shared_ptr<ShelfActionMenu> chooser, AXElement element,
                   std::optional<Choice>& out) -> Task<void> {
-        out = co_await menu->choose(element, {900, 1000});
+        out = co_await chooser->choose(element, {900, 1000});
     };
     handle = env.start(run(action, menu, choice));
     env.runUntilIdle();
