@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "base/Text.h"
+
 namespace quorvane {
 namespace {
 
@@ -303,6 +305,10 @@ PropertyList PropertyList::parse(std::span<const std::uint8_t> bytes, Format* de
         plist_from_bin(text, length, &root);
     } else if (looksLikeXml(bytes)) {
         format = Format::xml;
+        // The system's reader refuses such a document; it could not be written back as read.
+        if (!text::isWellFormedUtf8(std::string_view(text, length))) {
+            throw PropertyListError("XML property list is not well-formed UTF-8");
+        }
         plist_from_xml(text, length, &root);
     } else {
         throw PropertyListError("data is neither an XML nor a binary property list");

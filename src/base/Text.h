@@ -29,6 +29,10 @@ bool isAllNumeric(std::string_view text);
 // begin a valid one, or a single byte) counts as one.
 std::size_t characterCount(std::string_view text);
 
+// Well-formed UTF-8 (no overlong forms, surrogates or scalars past U+10FFFF): the platform's
+// texts always are, and only such a text survives a round trip through other encodings.
+bool isWellFormedUtf8(std::string_view text);
+
 std::vector<std::string> split(std::string_view text, char separator);
 
 // Last component of a slash-separated path ("" for "", the text itself when it has no slash).

@@ -46,12 +46,24 @@ TEST(PropertyListTest, NumbersCompareByValueButBooleansStayApart) {
 }
 
 TEST(PropertyListTest, MalformedDataIsAClearError) {
-    const std::string inputs[] = {"", "hello", "<plist><dict><key>a</key></plist>",
-                                  std::string("bplist00\x01\x02", 10)};
+    const std::string inputs[] = {
+        "", "hello", "<plist><dict><key>a</key></plist>", std::string("bplist00\x01\x02", 10),
+        // Not well-formed UTF-8: a key with a stray lead byte, and an overlong slash.
+        "<plist><dict><key>modul\xda:Toggle</key><real>1</real></dict></plist>",
+        "<plist><string>a\xc0\xaf"
+        "b</string></plist>"};
     for (const auto& input : inputs) {
         const std::vector<std::uint8_t> bytes(input.begin(), input.end());
         EXPECT_THROW(PropertyList::parse(bytes), PropertyListError) << input;
     }
+}
+
+TEST(PropertyListTest, WellFormedUtf8XmlIsRead) {
+    const std::string xml =
+        "<plist><dict><key>Menüleiste 菜单栏 😀</key><real>1</real></dict></plist>";
+    const auto list = PropertyList::parse(std::vector<std::uint8_t>(xml.begin(), xml.end()));
+    ASSERT_TRUE(list.isDictionary());
+    EXPECT_NE(list.find("Menüleiste 菜单栏 😀"), nullptr);
 }
 
 }  // namespace
