@@ -56,10 +56,17 @@ int own() {
     }
     const std::int32_t pid = opened->processIdentifier;
     auto& workspace = desktop.workspace();
-    loop.runUntil([&workspace, pid] {
+    // The workspace takes the world's lock, which a run loop condition must not: look between
+    // short runs of the loop instead.
+    const auto settled = [&workspace, pid] {
         const auto instance = workspace.runningApplication(pid);
         return !instance || instance->isHidden;
-    });
+    };
+    while (!settled()) {
+        bool ticked = false;
+        loop.postDelayed(milliseconds(10), [&ticked] { ticked = true; });
+        loop.runUntil([&ticked] { return ticked; });
+    }
     const auto instance = workspace.runningApplication(pid);
     if (!instance) {
         std::cout << "failed: Settings ended" << std::endl;
