@@ -16,6 +16,7 @@
 #include "base/TaskHandle.h"
 #include "sim/Desktop.h"
 #include "sim/apps/ApplicationRecords.h"
+#include "support/OpenHiddenSettings.h"
 #include "support/RealProcessWait.h"
 #include "visibility/SettingsApplication.h"
 
@@ -45,7 +46,7 @@ class SettingsDesktop {
     platform::RunningApplication openHiddenInstance() {
         std::optional<platform::RunningApplication> opened;
         bool done = false;
-        TaskHandle task = env.start(opening(desktop->launcher(), opened, done));
+        TaskHandle task = env.start(openHiddenSettings(desktop->launcher(), opened, done));
         env.runUntilIdle();
         EXPECT_TRUE(done && opened);
         if (!opened) {
@@ -66,19 +67,6 @@ class SettingsDesktop {
     std::unique_ptr<sim::Desktop> desktop;
 
   private:
-    static Task<void> opening(platform::ApplicationLauncher& launcher,
-                              std::optional<platform::RunningApplication>& opened, bool& done) {
-        platform::OpenConfiguration configuration;
-        configuration.activates = false;
-        configuration.hides = true;
-        configuration.createsNewApplicationInstance = true;
-        configuration.addsToRecentItems = false;
-        std::vector<std::string> urls{std::string(settingsApplication::paneURL)};
-        opened = co_await launcher.openURLs(
-            std::move(urls), std::string(settingsApplication::bundlePath), configuration);
-        done = true;
-    }
-
     std::vector<std::int32_t> started_;
 };
 

@@ -10,6 +10,7 @@
 #include "base/Task.h"
 #include "base/TaskHandle.h"
 #include "sim/Desktop.h"
+#include "support/OpenHiddenSettings.h"
 #include "visibility/SettingsApplication.h"
 #include "visibility/SettingsLifetime.h"
 
@@ -27,19 +28,6 @@ constexpr std::string_view ownerScenario = R"({
   }
 })";
 
-Task<void> openHidden(platform::ApplicationLauncher& launcher,
-                      std::optional<platform::RunningApplication>& opened, bool& done) {
-    platform::OpenConfiguration configuration;
-    configuration.activates = false;
-    configuration.hides = true;
-    configuration.createsNewApplicationInstance = true;
-    configuration.addsToRecentItems = false;
-    std::vector<std::string> urls{std::string(settingsApplication::paneURL)};
-    opened = co_await launcher.openURLs(
-        std::move(urls), std::string(settingsApplication::bundlePath), configuration);
-    done = true;
-}
-
 int own() {
     RealClock clock;
     RunLoop loop(clock);
@@ -48,7 +36,7 @@ int own() {
     sim::Desktop desktop(loop, sim::Scenario::parse(ownerScenario), options);
     std::optional<platform::RunningApplication> opened;
     bool done = false;
-    TaskHandle opening = startTask(loop, openHidden(desktop.launcher(), opened, done));
+    TaskHandle opening = startTask(loop, openHiddenSettings(desktop.launcher(), opened, done));
     loop.runUntil([&done] { return done; });
     if (!opened) {
         std::cout << "failed to open Settings" << std::endl;
