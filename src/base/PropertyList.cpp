@@ -3,6 +3,7 @@
 #include <plist/plist.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -181,10 +182,32 @@ plist_t toNode(const PropertyList& value) {
     return nullptr;
 }
 
-// libplist asserts (and so ends the process) on a key whose text holds a NUL character, and cuts
-// other texts short at one. So the binary object table is scanned first, and a file with such a
-// text is refused. Anything out of bounds here is left for libplist to reject.
-bool binaryHoldsNulText(std::span<const std::uint8_t> bytes) {
+// Whether one text object of a binary list reads as it is written: no NUL character, only 7-bit
+// bytes in an ASCII text, no lone surrogate in a UTF-16 one.
+bool isReadableText(std::span<const std::uint8_t> units, std::size_t unitSize) {
+    if (unitSize == 1) {
+        return std::ranges::all_of(units,
+                                   [](std::uint8_t byte) { return byte != 0 && byte < 0x80; });
+    }
+    bool expectLow = false;
+    for (std::size_t at = 0; at < units.size(); at += 2) {
+        const unsigned unit = (unsigned{units[at]} << 8) | units[at + 1];
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (unit == 0 || low != expectLow) {
+            return false;
+        }
+        expectLow = high;
+    }
+    return !expectLow;
+}
+
+// libplist asserts (and so ends the process) on a key whose text holds a NUL character and cuts
+// other texts short at one; it keeps an ASCII text's high bytes, which then are not UTF-8; and it
+// drops lone surrogates. None of these could be written back as read, so the binary object table
+// is scanned first and a file with such a text is refused, as the system's reader refuses it.
+// Anything out of bounds here is left for libplist to reject.
+bool binaryHoldsUnreadableText(std::span<const std::uint8_t> bytes) {
     constexpr std::size_t headerSize = 8;
     constexpr std::size_t trailerSize = 32;
     if (bytes.size() < headerSize + trailerSize) {
@@ -238,11 +261,8 @@ bool binaryHoldsNulText(std::span<const std::uint8_t> bytes) {
         if (at > trailer || count > (trailer - at) / unit) {
             continue;
         }
-        for (std::uint64_t i = 0; i < count; ++i) {
-            const std::size_t position = at + static_cast<std::size_t>(i * unit);
-            if (bytes[position] == 0 && (unit == 1 || bytes[position + 1] == 0)) {
-                return true;
-            }
+        if (!isReadableText(bytes.subspan(at, static_cast<std::size_t>(count * unit)), unit)) {
+            return true;
         }
     }
     return false;
@@ -299,8 +319,9 @@ PropertyList PropertyList::parse(std::span<const std::uint8_t> bytes, Format* de
     Format format;
     if (plist_is_binary(text, length)) {
         format = Format::binary;
-        if (binaryHoldsNulText(bytes)) {
-            throw PropertyListError("binary property list holds a text with a NUL character");
+        if (binaryHoldsUnreadableText(bytes)) {
+            throw PropertyListError(
+                "binary property list holds a text that cannot be read as written");
         }
         plist_from_bin(text, length, &root);
     } else if (looksLikeXml(bytes)) {

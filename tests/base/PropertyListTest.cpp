@@ -58,6 +58,37 @@ TEST(PropertyListTest, MalformedDataIsAClearError) {
     }
 }
 
+// A binary list of one dictionary {key: 1}, the key written as the given string object.
+std::vector<std::uint8_t> binaryWithKey(std::vector<std::uint8_t> keyObject) {
+    std::vector<std::uint8_t> bytes{'b', 'p', 'l', 'i', 's', 't', '0', '0', 0xD1, 0x01, 0x02};
+    const auto keyAt = static_cast<std::uint8_t>(bytes.size());
+    bytes.insert(bytes.end(), keyObject.begin(), keyObject.end());
+    const auto valueAt = static_cast<std::uint8_t>(bytes.size());
+    bytes.insert(bytes.end(), {0x10, 0x01});
+    const auto tableAt = static_cast<std::uint8_t>(bytes.size());
+    bytes.insert(bytes.end(), {8, keyAt, valueAt});
+    const std::uint8_t trailer[32] = {0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 3,
+                                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, tableAt};
+    bytes.insert(bytes.end(), std::begin(trailer), std::end(trailer));
+    return bytes;
+}
+
+TEST(PropertyListTest, BinaryTextsMustBeWellFormedUnicode) {
+    // The fixture itself reads: a plain ASCII key, and UTF-16 ones, one with a surrogate pair.
+    EXPECT_NE(PropertyList::parse(binaryWithKey({0x51, 'k'})).find("k"), nullptr);
+    EXPECT_NE(PropertyList::parse(binaryWithKey({0x61, 0x00, 0xE9})).find("é"), nullptr);
+    EXPECT_NE(PropertyList::parse(binaryWithKey({0x62, 0xD8, 0x3D, 0xDE, 0x00})).find("😀"),
+              nullptr);
+    const std::vector<std::uint8_t> refused[] = {
+        {0x51, 0xED},        // an ASCII text holding a byte past 0x7F
+        {0x61, 0xD8, 0x00},  // a UTF-16 text holding a lone surrogate
+        {0x52, 'k', 0xC0},   // a stray lead byte at the end
+    };
+    for (const auto& key : refused) {
+        EXPECT_THROW(PropertyList::parse(binaryWithKey(key)), PropertyListError);
+    }
+}
+
 TEST(PropertyListTest, WellFormedUtf8XmlIsRead) {
     const std::string xml =
         "<plist><dict><key>Menüleiste 菜单栏 😀</key><real>1</real></dict></plist>";
