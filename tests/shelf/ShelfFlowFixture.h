@@ -76,14 +76,19 @@ class ShelfFlowTest : public testing::Test {
         options.executablePath = "/Applications/Quorvane.app/Contents/MacOS/Quorvane";
         desktop_ = std::make_unique<sim::Desktop>(env.loop(), sim::Scenario::parse(json), options);
         platform_ = std::make_unique<platform::Platform>(desktop_->platform());
+        if (access == TableAccess::granted) {
+            grantTableAccess();
+        }
+        launch();
+    }
+
+    // Makes the application's table, shelf and menu bar controller, as a launch does.
+    void launch() {
         auto& p = *platform_;
         table_ = std::make_shared<MenuBarPositionTable>(
             MenuBarPositionTable::systemFile(desktop_->home()),
             MenuBarPositionTable::Services{p.userDefaults, p.preferences, p.bookmarks, p.files,
                                            p.openPanel, strings});
-        if (access == TableAccess::granted) {
-            grantTableAccess();
-        }
         auto shelf = std::make_unique<HiddenItemsShelf>(
             HiddenItemsShelf::Services{env.loop(), p, strings}, table_);
         shelf_ = shelf.get();
@@ -104,6 +109,14 @@ class ShelfFlowTest : public testing::Test {
         files.stopAccessing(file);
         ASSERT_TRUE(bookmark);
         platform_->userDefaults.set(MenuBarPositionTable::bookmarkKey, PropertyList(*bookmark));
+    }
+
+    // The application ends at once, as a crashed process does: its objects go without running
+    // the loop, so nothing of theirs runs again. The desktop and its files stay.
+    void crash() {
+        controller_.reset();
+        shelf_ = nullptr;
+        table_.reset();
     }
 
     void stop() {

@@ -84,6 +84,31 @@ TEST_F(ShelfFlowTest, AnUnreachableExtraMovesNextToTheClockUntilItsPopupCloses) 
     EXPECT_FALSE(shelf().isPanelVisible()) << "a successful activation does not reopen it";
 }
 
+TEST_F(ShelfFlowTest, ACrashBetweenTheMoveAndTheMoveBackIsUndoneAtTheNextLaunch) {
+    start();
+    beginUsingShelf();
+    const auto weights = [&] {
+        return *PropertyList::readFile(world().positionFile()).find(MenuBarPositionTable::key);
+    };
+    const PropertyList original = weights();
+    clickToggle();
+    pick("Pop");
+    ASSERT_TRUE(env.runUntil([&] { return popupsOf(401) == 1; }));
+    ASSERT_NE(weights(), original) << "moved through the table";
+
+    crash();
+    env.fastForwardBy(seconds(5));
+    ASSERT_TRUE(recoveryOnRecord());
+    EXPECT_NE(weights(), original) << "nobody undid the move";
+
+    launch();
+    table_->restoreShelfItem();  // as every launch does first
+    EXPECT_FALSE(recoveryOnRecord());
+    EXPECT_EQ(weights(), original);
+    beginUsingShelf();
+    EXPECT_FALSE(onScreen("pop")) << "hidden again";
+}
+
 TEST_F(ShelfFlowTest, APressAnswering25204CountsOnlyWhenAPopupOpened) {
     start();
     beginUsingShelf();
