@@ -2,6 +2,9 @@
 // work's own cost):
 // - ClickToPanel: a click on the toggle, whose action presents the panel with 25 hidden
 //   extras, until the panel is on screen; then Escape closes it again.
+// - ClickToShelf: the same through the application: a click on the toggle reaches the menu bar
+//   controller, whose shelf lists the 25 hidden extras of its last reading (27.0.0, the
+//   position table readable) and presents the panel.
 // - MirrorMenu: one walk of an extra's menu of 180 items, built into a menu of this application
 //   and popped up; then the menu is dismissed.
 
@@ -19,7 +22,10 @@
 #include "base/StringTable.h"
 #include "base/Task.h"
 #include "base/TaskHandle.h"
+#include "layout/MenuBarPositionTable.h"
+#include "menubar/MenuBarController.h"
 #include "shelf/HiddenItemsPanel.h"
+#include "shelf/HiddenItemsShelf.h"
 #include "shelf/ShelfActionMenu.h"
 #include "sim/Desktop.h"
 #include "sim/input/Keyboard.h"
@@ -114,6 +120,118 @@ void ClickToPanel(benchmark::State& state) {
     }
 }
 BENCHMARK(ClickToPanel)->Unit(benchmark::kMicrosecond);
+
+// 27.0.0 with the clock, and `count` applications with one extra each, all left of the
+// boundary in the position table.
+sim::Scenario desktopWithHiddenExtras(int count) {
+    nlohmann::json applications = nlohmann::json::array(
+        {{{"pid", 310}, {"name", "Finder"}, {"frontmost", true}, {"menus", {"", "Finder"}}},
+         {{"pid", 320},
+          {"name", "Control Center"},
+          {"bundleIdentifier", "com.apple.controlcenter"},
+          {"extras",
+           {{{"identifier", "com.apple.menuextra.clock"},
+             {"title", "Wed 9:41"},
+             {"width", 90},
+             {"key", "module:clock"},
+             {"fixed", true}}}}}});
+    nlohmann::json positions = {{"module:clock", 10},
+                                {"status:com.quorvane.Quorvane::Toggle", 100},
+                                {"status:com.quorvane.Quorvane::Segment-0", 149},
+                                {"status:com.quorvane.Quorvane::Boundary", 150}};
+    for (int i = 0; i < count; ++i) {
+        const std::string bundle = "com.example.app" + std::to_string(i);
+        applications.push_back({{"pid", 400 + i},
+                                {"name", "App " + std::to_string(i)},
+                                {"bundleIdentifier", bundle},
+                                {"extras",
+                                 {{{"identifier", "extra"},
+                                   {"title", "E" + std::to_string(i)},
+                                   {"width", 24},
+                                   {"popup", {{"width", 200}, {"height", 300}}}}}}});
+        positions["status:" + bundle + "::extra"] = 200 + i;
+    }
+    nlohmann::json scenario = {
+        {"system", {{"version", "27.0.0"}}},
+        {"screens", {{{"name", "Built-in"}, {"frame", {0, 0, 1728, 1117}}, {"menuBarHeight", 24}}}},
+        {"applications", applications},
+        {"positions", positions},
+    };
+    return sim::Scenario::parse(scenario.dump());
+}
+
+// The application's table, shelf and menu bar controller in shelf mode, after its first
+// reading.
+struct ApplicationFixture {
+    explicit ApplicationFixture(int hiddenExtras)
+        : loop(clock),
+          strings(
+              StringTable::load(std::filesystem::path(QUORVANE_RESOURCE_DIR) / "strings", {"en"})),
+          desktop(std::make_unique<sim::Desktop>(loop, desktopWithHiddenExtras(hiddenExtras))),
+          platform(desktop->platform()) {
+        allowTableChanges();
+        auto& p = platform;
+        auto table = std::make_shared<MenuBarPositionTable>(
+            MenuBarPositionTable::systemFile(desktop->home()),
+            MenuBarPositionTable::Services{p.userDefaults, p.preferences, p.bookmarks, p.files,
+                                           p.openPanel, strings});
+        auto hiddenShelf =
+            std::make_unique<HiddenItemsShelf>(HiddenItemsShelf::Services{loop, p, strings}, table);
+        shelf = hiddenShelf.get();
+        controller = MenuBarController::create({loop, p, strings}, std::move(hiddenShelf));
+        controller->beginUsingShelf();
+        loop.runUntil([&] { return !controller->isPreparing(); });
+        loop.runUntilIdle();
+    }
+    ~ApplicationFixture() {
+        controller->removeItems();
+        loop.runUntilIdle();
+        controller.reset();
+        desktop.reset();
+    }
+
+    // As on an earlier run: the user let the application change the position table.
+    void allowTableChanges() {
+        const auto file = MenuBarPositionTable::systemFile(desktop->home());
+        desktop->files().grantScope(file);
+        desktop->files().startAccessing(file);
+        const auto bookmark =
+            desktop->bookmarks().bookmarkData(file, platform::BookmarkCreation::securityScope);
+        desktop->files().stopAccessing(file);
+        platform.userDefaults.set(MenuBarPositionTable::bookmarkKey, PropertyList(*bookmark));
+    }
+
+    VirtualClock clock;
+    RunLoop loop;
+    StringTable strings;
+    std::unique_ptr<sim::Desktop> desktop;
+    platform::Platform platform;
+    HiddenItemsShelf* shelf = nullptr;
+    std::shared_ptr<MenuBarController> controller;
+};
+
+void ClickToShelf(benchmark::State& state) {
+    ApplicationFixture fixture(25);
+    const auto escape = *sim::Keyboard::combination("escape");
+    auto& user = fixture.desktop->user();
+    for (auto _ : state) {
+        fixture.desktop->world().layoutIfNeeded();
+        user.click("Toggle");
+        fixture.loop.runUntilIdle();
+        if (!fixture.shelf->isPanelVisible() || fixture.shelf->panel().items().size() != 25) {
+            state.SkipWithError("the shelf did not list the 25 hidden extras");
+            break;
+        }
+        state.PauseTiming();
+        user.typeKey(escape);
+        fixture.loop.runUntilIdle();
+        // Past the moment in which a click on the toggle only closes what was just dismissed.
+        fixture.clock.advanceBy(seconds(1));
+        fixture.loop.runUntilIdle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ClickToShelf)->Unit(benchmark::kMicrosecond);
 
 Task<void> choose(std::shared_ptr<ShelfActionMenu> menu, platform::AXElement element,
                   std::optional<ShelfActionMenu::Choice>& out) {
