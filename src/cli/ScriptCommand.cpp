@@ -111,7 +111,7 @@ int runScript(const ScriptOptions& options, std::istream& in, std::ostream& out,
         const StringTable strings =
             StringTable::load(std::filesystem::path(QUORVANE_RESOURCE_DIR) / "strings",
                               desktop.systemInfo().preferredLocalizations());
-        ShelfApplication application(env, desktop, strings);
+        ShelfApplication application(env, desktop, strings, options.tableAccess);
         application.beginUsingShelf();
         Session session(options, desktop, env, out, errors);
         status = options.script ? playFile(session, file) : playInteractively(session, in);

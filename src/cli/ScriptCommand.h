@@ -11,6 +11,8 @@
 #include <optional>
 #include <ostream>
 
+#include "cli/ShelfApplication.h"
+
 namespace quorvane::cli {
 
 struct ScriptOptions {
@@ -18,6 +20,7 @@ struct ScriptOptions {
     // The script file; none reads the lines from `in`, interactively.
     std::optional<std::filesystem::path> script;
     std::filesystem::path screenshots;
+    TableAccess tableAccess = TableAccess::remembered;
 };
 
 // Exit status: 0, or 65 for a bad scenario or a bad line, 66 for a script that cannot be read,

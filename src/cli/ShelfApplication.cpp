@@ -7,9 +7,11 @@
 namespace quorvane::cli {
 
 ShelfApplication::ShelfApplication(TaskEnvironment& env, sim::Desktop& desktop,
-                                   const StringTable& strings)
+                                   const StringTable& strings, TableAccess access)
     : env_(env), platform_(desktop.platform()) {
-    rememberTableAccess(desktop);
+    if (access == TableAccess::remembered) {
+        rememberTableAccess(desktop);
+    }
     auto& p = platform_;
     table_ = std::make_shared<MenuBarPositionTable>(
         MenuBarPositionTable::systemFile(p.files.homeDirectory()),

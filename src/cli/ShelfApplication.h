@@ -14,10 +14,14 @@
 
 namespace quorvane::cli {
 
+// Whether the user let the application change the position table on an earlier run.
+enum class TableAccess { remembered, none };
+
 class ShelfApplication {
   public:
     // Builds the application on the desktop; it must go before the desktop does.
-    ShelfApplication(TaskEnvironment& env, sim::Desktop& desktop, const StringTable& strings);
+    ShelfApplication(TaskEnvironment& env, sim::Desktop& desktop, const StringTable& strings,
+                     TableAccess access = TableAccess::remembered);
     ShelfApplication(const ShelfApplication&) = delete;
     ShelfApplication& operator=(const ShelfApplication&) = delete;
     ~ShelfApplication();
@@ -29,8 +33,8 @@ class ShelfApplication {
     MenuBarController& controller() { return *controller_; }
 
   private:
-    // The sample user allowed the application to change the position table on an earlier run:
-    // a scoped bookmark to it is in the user defaults.
+    // A scoped bookmark to the position table in the user defaults, as the user's permission
+    // of an earlier run leaves it.
     void rememberTableAccess(sim::Desktop& desktop);
 
     TaskEnvironment& env_;

@@ -30,7 +30,10 @@ constexpr std::string_view usage =
     "  --script FILE         act on the desktop as the file's lines say (see the README)\n"
     "  --interactive         read the same actions from standard input, one a line, and\n"
     "                        print the screen after each\n"
-    "  --screenshots DIR     where the script's screenshots go (default: screenshots)\n";
+    "  --screenshots DIR     where the script's screenshots go (default: screenshots)\n"
+    "  --no-table-access     start as if you had never let Quorvane change the menu bar's\n"
+    "                        position table: the shelf then shows the hidden section for a\n"
+    "                        moment instead of moving an extra into view\n";
 
 }  // namespace
 
@@ -47,6 +50,7 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> screenshots;
     bool printMenuBar = false;
     bool interactive = false;
+    auto tableAccess = quorvane::cli::TableAccess::remembered;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--help" || argument == "-h") {
@@ -77,6 +81,10 @@ int main(int argc, char** argv) {
             interactive = true;
             continue;
         }
+        if (argument == "--no-table-access") {
+            tableAccess = quorvane::cli::TableAccess::none;
+            continue;
+        }
         std::cerr << "quorvane: unknown option " << argument << "\n" << usage;
         return 64;
     }
@@ -90,15 +98,16 @@ int main(int argc, char** argv) {
         return 64;
     }
     if (script || interactive) {
-        const int status =
-            quorvane::cli::runScript({scenarioFile, script, screenshots.value_or("screenshots")},
-                                     std::cin, std::cout, std::cerr);
+        const int status = quorvane::cli::runScript(
+            {scenarioFile, script, screenshots.value_or("screenshots"), tableAccess}, std::cin,
+            std::cout, std::cerr);
         // The program ends here: nothing draws any more.
         quorvane::sim::Canvas::releaseFontCaches();
         return status;
     }
-    if (screenshots) {
-        std::cerr << "quorvane: --screenshots needs --script or --interactive\n";
+    if (screenshots || tableAccess != quorvane::cli::TableAccess::remembered) {
+        std::cerr << "quorvane: " << (screenshots ? "--screenshots" : "--no-table-access")
+                  << " needs --script or --interactive\n";
         return 64;
     }
     std::cout << usage;

@@ -68,6 +68,18 @@ TEST_F(DesktopScreenTest, AnOpenPopupIsDrawnWithItsExtraHighlighted) {
     EXPECT_GT(changed(closed, open, popup.frame.insetBy(8, 8)), 0.95);
 }
 
+TEST_F(DesktopScreenTest, AnOwnStatusItemShowsItsImageAndNothingWithoutOne) {
+    startDesktop();
+    const Bitmap without = screen().picture(0);
+    auto own = addStatusItem();
+    world().layoutIfNeeded();
+    const Rect ownFrame = world().findItem("Own")->frame;
+    const Rect ownBar(ownFrame.x, 0, ownFrame.width, 24);
+    EXPECT_EQ(changed(without, screen().picture(0), ownBar), 0) << "no image, no title: nothing";
+    own->button()->setImage(platform::Image::symbol("chevron.down"));
+    EXPECT_GT(darkIn(screen().picture(0), ownBar), 10);
+}
+
 constexpr std::string_view panelScene =
     R"(Display 1 "Built-in" 1728x1117 at (0,0): Apple Finder File ... {Own} [Pop] [Menu]
 window 4 panel "" level 101 at (1200,197) 200x120

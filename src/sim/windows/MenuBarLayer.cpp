@@ -75,7 +75,9 @@ void MenuBarLayer::paintItem(Canvas& canvas, const PlacedItem& item) {
         const Font font = Font::system(13);
         canvas.drawTextLine(*item.title, textLine(frame, font), font, Color::labelColor(),
                             platform::TextAlignment::center);
-    } else {
+    } else if (!item.own) {
+        // Another application's icon is not known here: a lettered tile stands in for it. This
+        // application's own item without image or title shows nothing, as on the real bar.
         canvas.drawTile(item.label.empty() ? item.ownerName : item.label,
                         centredSquare(frame, iconSide));
     }
