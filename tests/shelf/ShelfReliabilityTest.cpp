@@ -128,7 +128,9 @@ class ShelfReliabilityTest : public ShelfFlowTest {
                 return;
             }
         }
-        // The user is done: whatever is open closes, and the activation ends.
+        // The user is done: once a last pick has opened what it opens, the user closes it, and
+        // the activation ends.
+        env.fastForwardBy(seconds(3));
         user().typeKey(*sim::Keyboard::combination("escape"));
         user().click(Point{600, 500});
         env.fastForwardBy(seconds(10));
