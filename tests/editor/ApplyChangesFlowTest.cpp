@@ -350,6 +350,31 @@ TEST_F(TableApplyTest, AnotherProgramsEntriesSurviveAnApplyThatWritesOrUndoes) {
     }
 }
 
+TEST_F(TableApplyTest, AFailedRestoreEndsTheApplyWithItsOwnError) {
+    start(barDesktop("A T | | C D clock!", tableSystem,
+                     {{"T", BarExtra{.name = "T", .executableAlias = true}}}));
+    open();
+    model_->move(id("T"), NativeMenuSection::visible, id("D"));
+    desktop_->world().setPositionTableIgnored(true);
+    const auto before = tableBytes();
+    const auto started = env.loop().now();
+    Applied applied;
+    apply(applied);
+    // Once the change is written, the preferences system stops writing anything out.
+    ASSERT_TRUE(advanceUntil([&] { return tableBytes() != before; }));
+    desktop_->faults().failStep(sim::SimStep::preferencesSynchronize, sim::SimFaults::always);
+    ASSERT_TRUE(env.runUntil([&] { return applied.calls > 0; }));
+
+    EXPECT_EQ(applied.result, std::optional(false));
+    // The undo's own error (it cannot even read the table back), not the verification's.
+    EXPECT_EQ(model_->message().get(), errorText(Case::positionFormat));
+    // No second attempt follows the failed undo.
+    EXPECT_LT(env.loop().now() - started, seconds(3));
+    EXPECT_NE(tableBytes(), before);
+    EXPECT_FALSE(model_->writingPositions());
+    EXPECT_FALSE(model_->draft()->moves.empty());
+}
+
 TEST_F(TableApplyTest, LosingAccessibilityDuringTheVerificationRestoresAndShowsThePermission) {
     start(barDesktop("A B | | C clock!", tableSystem));
     open();

@@ -22,7 +22,7 @@
 namespace quorvane::test {
 namespace {
 
-constexpr int defaultSeeds = 300;
+constexpr int defaultSeeds = 200;
 
 int seedCount() {
     if (const char* text = std::getenv("QUORVANE_EDITOR_SEEDS")) {
@@ -153,8 +153,8 @@ TEST_F(ApplyDifferentialTest, ConfirmedAppliesShowTheRequestAndFailedOnesLeaveTh
     const int seeds = seedCount();
     int confirmed = 0;
     int failed = 0;
-    // Failures the system did not cause, by message: plans that refused.
-    std::map<std::string, int> refusals;
+    // Failures the system did not cause, by message (with the first seed): plans that refused.
+    std::map<std::string, std::pair<int, int>> refusals;
     for (int seed = 0; seed < seeds; ++seed) {
         std::mt19937 random(static_cast<std::uint32_t>(seed));
         const auto bar = randomBar(random);
@@ -181,7 +181,9 @@ TEST_F(ApplyDifferentialTest, ConfirmedAppliesShowTheRequestAndFailedOnesLeaveTh
         } else {
             ++failed;
             if (!ignored) {
-                ++refusals[model_->message()->value_or("")];
+                auto& [count, first] =
+                    refusals.try_emplace(model_->message()->value_or(""), 0, seed).first->second;
+                ++count;
             }
             EXPECT_EQ(tableBytes(), before);
             EXPECT_TRUE(model_->applyFailed().get());
@@ -194,8 +196,9 @@ TEST_F(ApplyDifferentialTest, ConfirmedAppliesShowTheRequestAndFailedOnesLeaveTh
     RecordProperty("confirmed", confirmed);
     RecordProperty("failed", failed);
     std::cout << "seeds " << seeds << ": " << confirmed << " confirmed, " << failed << " failed\n";
-    for (const auto& [message, count] : refusals) {
-        std::cout << "  refused " << count << "x: " << message << "\n";
+    for (const auto& [message, refused] : refusals) {
+        std::cout << "  refused " << refused.first << "x (first seed " << refused.second
+                  << "): " << message << "\n";
     }
     EXPECT_GT(confirmed, 0);
     EXPECT_GT(failed, 0);

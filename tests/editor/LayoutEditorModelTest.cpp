@@ -245,6 +245,20 @@ TEST_F(LayoutEditorModelTest, AFailedRecoveryIsShownAndNotRepeatedUntilARefreshA
     EXPECT_EQ(model_->message().get(), expected);
 }
 
+TEST_F(LayoutEditorModelTest, AReadingThatMayMissItemsIsFlaggedUntilTheNextRefresh) {
+    start(barDesktop(smallBar, tableSystem));
+    desktop_->world().setSilent(501, true);  // B's application never answers
+    open();
+    EXPECT_TRUE(model_->incomplete().get());
+
+    desktop_->world().setSilent(501, false);
+    model_->refresh(Reset::keep, Retry::no);
+    EXPECT_FALSE(model_->incomplete().get());  // cleared before reading again
+    settle();
+    EXPECT_FALSE(model_->incomplete().get());
+    EXPECT_EQ(model_->observedItems()->size(), 4U);
+}
+
 TEST_F(LayoutEditorModelTest, RefreshIsIgnoredWhileMoving) {
     start(barDesktop(smallBar, tableSystem));
     open();
