@@ -123,6 +123,9 @@ Task<void> LayoutEditorModel::refreshTask(RecoveryRetry retry) {
     } catch (const CancellationError&) {
         co_return;  // whoever cancelled owns the fields now
     } catch (const Error& error) {
+        if (isTaskCancelled()) {
+            co_return;
+        }
         observedItems_.set({});
         applyFailed_.set(false);
         message_.set(error.localizedDescription(services_.strings));
@@ -133,14 +136,16 @@ Task<void> LayoutEditorModel::refreshTask(RecoveryRetry retry) {
 Task<void> LayoutEditorModel::runRecovery() {
     moving_.set(true);
     progress_.set(services_.strings.text("legacyRecovery.progress"));
+    std::optional<std::string> failure;
     try {
         co_await legacyRecovery_->recover();
-        recoveryMessage_.reset();
     } catch (const Error& error) {
-        recoveryMessage_ = services_.strings.text("legacyRecovery.retry") + "\n" +
-                           error.localizedDescription(services_.strings);
+        failure = services_.strings.text("legacyRecovery.retry") + "\n" +
+                  error.localizedDescription(services_.strings);
     }
-    // A cancellation passes through above and leaves every field to whoever cancelled.
+    // A cancellation leaves every field to whoever cancelled.
+    checkCancellation();
+    recoveryMessage_ = std::move(failure);
     moving_.set(false);
     progress_.set(std::nullopt);
     message_.set(recoveryMessage_);

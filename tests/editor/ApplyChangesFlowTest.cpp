@@ -157,6 +157,25 @@ TEST_F(TableApplyTest, TheMenuBarMovingToAnotherDisplayDuringTheVerificationUndo
     EXPECT_EQ(tableBytes(), before);
 }
 
+TEST_F(TableApplyTest, APlanThatRefusesWritesNothingAndShowsItsReason) {
+    start(barDesktop("A B | | C D E clock!", tableSystem));
+    open();
+    // C dropped before E, then E hidden: C would have to go right of D, the last item that stays,
+    // which the order planner does not guess at.
+    model_->move(id("C"), NativeMenuSection::visible, id("E"));
+    model_->move(id("E"), NativeMenuSection::hidden);
+    const auto draft = model_->draft().get();
+    const auto before = tableBytes();
+
+    const auto applied = applyAndWait();
+
+    EXPECT_EQ(applied.result, std::optional(false));
+    EXPECT_EQ(model_->message().get(), errorText(Case::unverified));
+    EXPECT_EQ(tableBytes(), before);
+    EXPECT_EQ(model_->draft().get(), draft);
+    EXPECT_FALSE(model_->writingPositions());
+}
+
 TEST_F(TableApplyTest, AMenuBarThatAlreadyShowsTheRequestIsNotWritten) {
     start(barDesktop("A B | | C clock!", tableSystem));
     open();
