@@ -285,6 +285,9 @@ std::vector<LayoutItem> MenuBar::order(std::vector<LayoutItem> items) {
 }
 
 Weights MenuBar::currentWeights(const std::vector<LayoutItem>& items) {
+    if (ignoresTable_ && !lastWeights_.empty()) {
+        return lastWeights_;
+    }
     auto weights = table_.read();
     if (!weights) {
         // A damaged file is left alone; the bar keeps the order it last read.

@@ -78,6 +78,9 @@ class MenuBar {
 
     void setNeedsLayout();
     void layoutIfNeeded();
+    // A system that stops reading the position table keeps the order it last read, as it does
+    // for a damaged file; reading resumes when this is turned off again.
+    void setIgnoresPositionTable(bool ignores) { ignoresTable_ = ignores; }
     // The frontmost application's menus on a display's menu bar.
     std::vector<MenuTitle> menuTitles(std::size_t screen) const;
     const std::vector<std::string>& keptOrder() const { return keptOrder_.keys(); }
@@ -122,6 +125,7 @@ class MenuBar {
     std::map<std::uint64_t, StatusItemState> items_;
     KeptOrder keptOrder_;
     Weights lastWeights_;
+    bool ignoresTable_ = false;
     bool layoutPending_ = false;
     int ownItemCount_ = 0;
     std::optional<platform::ApplicationEvent> currentEvent_;

@@ -404,6 +404,12 @@ void World::setEventCreationFails(bool fails) {
     lock().faults().eventCreationFails = fails;
 }
 
+void World::setPositionTableIgnored(bool ignored) {
+    auto locked = lock();
+    locked.menuBar().setIgnoresPositionTable(ignored);
+    locked.menuBar().setNeedsLayout();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Elements
 

@@ -228,6 +228,8 @@ class World {
     void setPostEventAccess(bool allowed);
     void setTapCreationFails(bool fails);
     void setEventCreationFails(bool fails);
+    // The menu bar keeps the order it last read from the position table, whatever the file holds.
+    void setPositionTableIgnored(bool ignored);
 
     // Elements, for trees a scenario cannot describe.
     std::uint64_t extrasMenuBarElement(std::int32_t pid);
