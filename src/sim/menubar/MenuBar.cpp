@@ -18,8 +18,12 @@ bool isBlank(const std::optional<std::string>& text) {
                                 [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
+// Left to right; an item of no width at another's left edge stands left of it.
 bool leftOf(const PlacedItem& a, const PlacedItem& b) {
-    return a.frame.minX() < b.frame.minX();
+    if (a.frame.minX() != b.frame.minX()) {
+        return a.frame.minX() < b.frame.minX();
+    }
+    return a.frame.maxX() < b.frame.maxX();
 }
 
 }  // namespace
