@@ -72,12 +72,8 @@ struct OpenEditor {
     }
 
     void allowTableChanges() {
-        const auto file = MenuBarPositionTable::systemFile(desktop.home());
-        desktop.files().grantScope(file);
-        desktop.files().startAccessing(file);
         const auto bookmark =
-            desktop.bookmarks().bookmarkData(file, platform::BookmarkCreation::securityScope);
-        desktop.files().stopAccessing(file);
+            desktop.scopedBookmark(MenuBarPositionTable::systemFile(desktop.home()));
         platform.userDefaults.set(MenuBarPositionTable::bookmarkKey, PropertyList(*bookmark));
     }
 

@@ -192,12 +192,8 @@ struct ApplicationFixture {
 
     // As on an earlier run: the user let the application change the position table.
     void allowTableChanges() {
-        const auto file = MenuBarPositionTable::systemFile(desktop->home());
-        desktop->files().grantScope(file);
-        desktop->files().startAccessing(file);
         const auto bookmark =
-            desktop->bookmarks().bookmarkData(file, platform::BookmarkCreation::securityScope);
-        desktop->files().stopAccessing(file);
+            desktop->scopedBookmark(MenuBarPositionTable::systemFile(desktop->home()));
         platform.userDefaults.set(MenuBarPositionTable::bookmarkKey, PropertyList(*bookmark));
     }
 

@@ -45,13 +45,7 @@ void ShelfApplication::rememberTableAccess(sim::Desktop& desktop) {
     if (!std::filesystem::exists(file)) {
         return;  // before 27.0.0 there is no table
     }
-    auto& files = desktop.files();
-    files.grantScope(file);
-    files.startAccessing(file);
-    const auto bookmark =
-        desktop.bookmarks().bookmarkData(file, platform::BookmarkCreation::securityScope);
-    files.stopAccessing(file);
-    if (bookmark) {
+    if (const auto bookmark = desktop.scopedBookmark(file)) {
         platform_.userDefaults.set(MenuBarPositionTable::bookmarkKey, PropertyList(*bookmark));
     }
 }

@@ -64,6 +64,14 @@ Desktop::~Desktop() {
     world_->attachApplication(nullptr);
 }
 
+std::optional<PropertyList::Data> Desktop::scopedBookmark(const std::filesystem::path& file) {
+    files_.grantScope(file);
+    files_.startAccessing(file);
+    auto bookmark = bookmarks_.bookmarkData(file, platform::BookmarkCreation::securityScope);
+    files_.stopAccessing(file);
+    return bookmark;
+}
+
 platform::Platform Desktop::platform() {
     return platform::Platform{accessibility_,
                               inputEvents_,

@@ -74,6 +74,10 @@ class Desktop {
     ~Desktop();
 
     platform::Platform platform();
+    // A security-scoped bookmark to `file`, as the user's choice of it in the open panel on an
+    // earlier run leaves one: made while the scope the choice granted was held. None when the
+    // system makes no bookmark to it.
+    std::optional<PropertyList::Data> scopedBookmark(const std::filesystem::path& file);
     World& world() { return *world_; }
     SimAccessibility& accessibility() { return accessibility_; }
     SimInputEvents& inputEvents() { return inputEvents_; }

@@ -161,13 +161,8 @@ class EditorFlowTest : public testing::Test {
     bool workDone() { return !model_->loading().get() && !model_->moving().get(); }
 
     void grantTableAccess() {
-        const auto file = MenuBarPositionTable::systemFile(desktop_->home());
-        auto& files = desktop_->files();
-        files.grantScope(file);
-        files.startAccessing(file);
         const auto bookmark =
-            desktop_->bookmarks().bookmarkData(file, platform::BookmarkCreation::securityScope);
-        files.stopAccessing(file);
+            desktop_->scopedBookmark(MenuBarPositionTable::systemFile(desktop_->home()));
         ASSERT_TRUE(bookmark);
         platform_->userDefaults.set(MenuBarPositionTable::bookmarkKey, PropertyList(*bookmark));
     }

@@ -100,13 +100,8 @@ class ShelfFlowTest : public testing::Test {
 
     // The user allowed the application to change the position table on an earlier run.
     void grantTableAccess() {
-        const auto file = MenuBarPositionTable::systemFile(desktop_->home());
-        auto& files = desktop_->files();
-        files.grantScope(file);
-        files.startAccessing(file);
         const auto bookmark =
-            desktop_->bookmarks().bookmarkData(file, platform::BookmarkCreation::securityScope);
-        files.stopAccessing(file);
+            desktop_->scopedBookmark(MenuBarPositionTable::systemFile(desktop_->home()));
         ASSERT_TRUE(bookmark);
         platform_->userDefaults.set(MenuBarPositionTable::bookmarkKey, PropertyList(*bookmark));
     }
