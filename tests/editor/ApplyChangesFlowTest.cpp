@@ -149,7 +149,7 @@ TEST_F(TableApplyTest, TheMenuBarMovingToAnotherDisplayDuringTheVerificationUndo
     apply(applied);
     ASSERT_TRUE(advanceUntil([&] { return tableBytes() != before; }));
     desktop_->world().setScreens(
-        {sim::ScenarioScreen{.name = "Wide", .frame = Rect(0, 0, 1800, 900)}});
+        {sim::ScenarioScreen{"Wide", Rect(0, 0, 1800, 900), std::nullopt, std::nullopt}});
     ASSERT_TRUE(env.runUntil([&] { return applied.calls > 0; }));
 
     EXPECT_EQ(applied.result, std::optional(false));
