@@ -186,14 +186,10 @@ Task<RunningApplication> AppVisibilityBackend::launchHiddenInstance() {
             existing.insert(application.processIdentifier);
         }
     }
-    platform::OpenConfiguration configuration;
-    configuration.activates = false;
-    configuration.hides = true;
-    configuration.createsNewApplicationInstance = true;
-    configuration.addsToRecentItems = false;
     std::vector<std::string> urls{std::string(settingsApplication::paneURL)};
     const auto opened = co_await platform_.launcher.openURLs(
-        std::move(urls), std::string(settingsApplication::bundlePath), configuration);
+        std::move(urls), std::string(settingsApplication::bundlePath),
+        settingsApplication::hiddenInstanceConfiguration);
     // An instance that ran before, or anything but Settings, is the user's: left alone.
     if (!opened || existing.contains(opened->processIdentifier) || !isSettings(*opened) ||
         !opened->bundleURL ||

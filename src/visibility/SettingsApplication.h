@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/Time.h"
+#include "platform/ApplicationLauncher.h"
 
 namespace quorvane::settingsApplication {
 
@@ -18,6 +19,15 @@ inline constexpr std::string_view bundleIdentifier = "com.apple.systempreference
 // The Control Center settings extension, which holds the Menu Bar pane.
 inline constexpr std::string_view paneURL =
     "x-apple.systempreferences:com.apple.ControlCenter-Settings.extension";
+
+// How a hidden instance of its own is asked for: a new instance, launched hidden and in the
+// background, kept out of the recent items.
+inline constexpr platform::OpenConfiguration hiddenInstanceConfiguration{
+    .activates = false,
+    .hides = true,
+    .createsNewApplicationInstance = true,
+    .addsToRecentItems = false,
+};
 
 // The argument that starts this program as the watcher of a hidden instance.
 inline constexpr std::string_view watcherArgument = "--watch-owned-settings";

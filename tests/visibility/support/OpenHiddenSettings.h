@@ -16,14 +16,10 @@ namespace quorvane::test {
 inline Task<void> openHiddenSettings(platform::ApplicationLauncher& launcher,
                                      std::optional<platform::RunningApplication>& opened,
                                      bool& done) {
-    platform::OpenConfiguration configuration;
-    configuration.activates = false;
-    configuration.hides = true;
-    configuration.createsNewApplicationInstance = true;
-    configuration.addsToRecentItems = false;
     std::vector<std::string> urls{std::string(settingsApplication::paneURL)};
-    opened = co_await launcher.openURLs(
-        std::move(urls), std::string(settingsApplication::bundlePath), configuration);
+    opened =
+        co_await launcher.openURLs(std::move(urls), std::string(settingsApplication::bundlePath),
+                                   settingsApplication::hiddenInstanceConfiguration);
     done = true;
 }
 
