@@ -11,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -121,12 +120,17 @@ struct OpenEditor {
     std::unique_ptr<LayoutEditorModel> model;
 };
 
-void PreciseMoveOnVirtualTime(benchmark::State& state) {
-    VirtualClock clock;
-    RunLoop loop(clock);
-    OpenEditor editor(loop);
-    Duration waited{};
-    double cpu = 0;
+// Per iteration, the seconds one apply takes on the loop's clock (virtual or real) and the
+// process CPU seconds it costs.
+struct ApplyTimes {
+    double clockSeconds = 0;
+    double cpuSeconds = 0;
+};
+
+// Applies one staged move per iteration; the timing covers the apply alone. Answers the means.
+ApplyTimes applyEachIteration(benchmark::State& state, OpenEditor& editor) {
+    Clock& clock = editor.loop.clock();
+    ApplyTimes total;
     int iteration = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -138,17 +142,26 @@ void PreciseMoveOnVirtualTime(benchmark::State& state) {
             state.SkipWithError("the move was not staged or not confirmed");
             break;
         }
-        waited += clock.now() - begun;
-        cpu += processCpuSeconds() - cpuStarted;
+        total.clockSeconds += toSeconds(clock.now() - begun);
+        total.cpuSeconds += processCpuSeconds() - cpuStarted;
         state.PauseTiming();
         editor.settle();
         state.ResumeTiming();
     }
     const auto iterations =
         static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    const double virtualSeconds = toSeconds(waited);
-    state.counters["virtual_ms"] = benchmark::Counter(virtualSeconds * 1000 / iterations);
-    state.counters["share_working"] = benchmark::Counter(cpu / (cpu + virtualSeconds));
+    return {total.clockSeconds / iterations, total.cpuSeconds / iterations};
+}
+
+void PreciseMoveOnVirtualTime(benchmark::State& state) {
+    VirtualClock clock;
+    RunLoop loop(clock);
+    OpenEditor editor(loop);
+    const ApplyTimes times = applyEachIteration(state, editor);
+    // On virtual time the clock moves only while the apply waits for the system.
+    state.counters["virtual_ms"] = benchmark::Counter(times.clockSeconds * 1000);
+    state.counters["share_working"] =
+        benchmark::Counter(times.cpuSeconds / (times.cpuSeconds + times.clockSeconds));
 }
 BENCHMARK(PreciseMoveOnVirtualTime)->Unit(benchmark::kMillisecond);
 
@@ -156,29 +169,10 @@ void PreciseMoveOnRealTime(benchmark::State& state) {
     RealClock clock;
     RunLoop loop(clock);
     OpenEditor editor(loop);
-    double wall = 0;
-    double cpu = 0;
-    int iteration = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const bool staged = editor.stageMove(iteration++);
-        state.ResumeTiming();
-        const double cpuStarted = processCpuSeconds();
-        const auto begun = std::chrono::steady_clock::now();
-        if (!staged || !editor.apply()) {
-            state.SkipWithError("the move was not staged or not confirmed");
-            break;
-        }
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
-        cpu += processCpuSeconds() - cpuStarted;
-        state.PauseTiming();
-        editor.settle();
-        state.ResumeTiming();
-    }
-    const auto iterations =
-        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["wall_ms"] = benchmark::Counter(wall * 1000 / iterations);
-    state.counters["share_working"] = benchmark::Counter(wall > 0 ? cpu / wall : 0);
+    const ApplyTimes times = applyEachIteration(state, editor);
+    state.counters["wall_ms"] = benchmark::Counter(times.clockSeconds * 1000);
+    state.counters["share_working"] =
+        benchmark::Counter(times.clockSeconds > 0 ? times.cpuSeconds / times.clockSeconds : 0);
 }
 BENCHMARK(PreciseMoveOnRealTime)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 
