@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/PropertyList.h"
 #include "base/StringTable.h"
 #include "base/TaskEnvironment.h"
 #include "layout/MenuBarPositionTable.h"
@@ -177,6 +178,10 @@ class ShelfFlowTest : public testing::Test {
         return found && found->onScreen;
     }
     PositionTable positions() { return table_->readPositions(); }
+    // The table file's weights as the system reads them, past any pending shelf change.
+    PropertyList fileWeights() {
+        return *PropertyList::readFile(world().positionFile()).find(MenuBarPositionTable::key);
+    }
     bool recoveryOnRecord() {
         return platform_->userDefaults.object(MenuBarPositionTable::shelfRecoveryKey).has_value();
     }

@@ -87,24 +87,21 @@ TEST_F(ShelfFlowTest, AnUnreachableExtraMovesNextToTheClockUntilItsPopupCloses) 
 TEST_F(ShelfFlowTest, ACrashBetweenTheMoveAndTheMoveBackIsUndoneAtTheNextLaunch) {
     start();
     beginUsingShelf();
-    const auto weights = [&] {
-        return *PropertyList::readFile(world().positionFile()).find(MenuBarPositionTable::key);
-    };
-    const PropertyList original = weights();
+    const PropertyList original = fileWeights();
     clickToggle();
     pick("Pop");
     ASSERT_TRUE(env.runUntil([&] { return popupsOf(401) == 1; }));
-    ASSERT_NE(weights(), original) << "moved through the table";
+    ASSERT_NE(fileWeights(), original) << "moved through the table";
 
     crash();
     env.fastForwardBy(seconds(5));
     ASSERT_TRUE(recoveryOnRecord());
-    EXPECT_NE(weights(), original) << "nobody undid the move";
+    EXPECT_NE(fileWeights(), original) << "nobody undid the move";
 
     launch();
     table_->restoreShelfItem();  // as every launch does first
     EXPECT_FALSE(recoveryOnRecord());
-    EXPECT_EQ(weights(), original);
+    EXPECT_EQ(fileWeights(), original);
     beginUsingShelf();
     EXPECT_FALSE(onScreen("pop")) << "hidden again";
 }

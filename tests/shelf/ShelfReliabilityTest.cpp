@@ -39,11 +39,6 @@ class ShelfReliabilityTest : public ShelfFlowTest {
 
     enum class Action { toggle, pick, escape, clickElsewhere, chooseCommand, wait };
 
-    // The table file's weights as the system reads them, past any pending shelf change.
-    PropertyList fileWeights() {
-        return *PropertyList::readFile(world().positionFile()).find(MenuBarPositionTable::key);
-    }
-
     Action randomAction(std::mt19937& random) {
         // Picks are likelier while the panel lists something to pick.
         const bool canPick = shelf().isPanelVisible() && !shelf().panel().items().empty();
