@@ -61,24 +61,34 @@ TEST_F(SharedWorkspaceTest, TheInstanceLooksFromOutsideAsItDoesInside) {
     // Any other process: the file it runs.
     EXPECT_EQ(outside.processPath(::getpid()), ProcessTable::executable(::getpid()));
     EXPECT_FALSE(outside.runningApplication(::getpid()));
-    EXPECT_FALSE(outside.frontmostApplication()) << "Finder lives only in the simulation";
+    // Settings instances of tests running beside this one may be frontmost too; Finder never is.
+    const auto frontBefore = outside.frontmostApplication();
+    EXPECT_FALSE(frontBefore && frontBefore->bundleIdentifier == "com.apple.finder")
+        << "Finder lives only in the simulation";
     EXPECT_FALSE(outside.activate(pid));
     EXPECT_FALSE(outside.windowList(0));
 
     desktop->world().activateApplication(pid);
-    EXPECT_EQ(outside.frontmostApplication()->processIdentifier, pid);
+    const auto frontAfter = outside.frontmostApplication();
+    ASSERT_TRUE(frontAfter);
+    EXPECT_EQ(frontAfter->bundleIdentifier, inside->bundleIdentifier);
     EXPECT_TRUE(outside.runningApplication(pid)->isActive);
 }
 
 TEST_F(SharedWorkspaceTest, ChangesBetweenTwoLooksAreStillAnnounced) {
     std::vector<std::pair<WorkspaceNotification, std::int32_t>> heard;
     std::vector<Subscription> subscriptions;
+    // The outside sees every instance on this machine, those of tests running beside this one too:
+    // only this desktop's instance counts here.
     for (const auto kind : {WorkspaceNotification::didActivateApplication,
                             WorkspaceNotification::didUnhideApplication,
                             WorkspaceNotification::didTerminateApplication}) {
-        subscriptions.push_back(outside.observe(kind, [&heard, kind](const RunningApplication& a) {
-            heard.emplace_back(kind, a.processIdentifier);
-        }));
+        subscriptions.push_back(
+            outside.observe(kind, [&heard, kind, this](const RunningApplication& a) {
+                if (a.processIdentifier == pid) {
+                    heard.emplace_back(kind, a.processIdentifier);
+                }
+            }));
     }
     // Shown and hidden again, activated and hidden again, all before the next look.
     desktop->world().unhideApplication(pid);
