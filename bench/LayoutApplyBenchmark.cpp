@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "base/Clock.h"
@@ -26,6 +27,7 @@
 #include "shelf/HiddenItemsShelf.h"
 #include "sim/Desktop.h"
 #include "sim/scenario/Scenario.h"
+#include "support/RememberedTableAccess.h"
 #include "visibility/LegacySwitchRecovery.h"
 
 namespace quorvane {
@@ -44,7 +46,9 @@ struct OpenEditor {
           desktop(loop, sim::Scenario::load(std::filesystem::path(QUORVANE_RESOURCE_DIR) /
                                             "scenarios/laptop.json")),
           platform(desktop.platform()) {
-        allowTableChanges();
+        if (!test::rememberTableAccess(desktop, platform.userDefaults)) {
+            throw std::logic_error("the scenario has no position table");
+        }
         auto& p = platform;
         auto table = std::make_shared<MenuBarPositionTable>(
             MenuBarPositionTable::systemFile(desktop.home()),
@@ -68,12 +72,6 @@ struct OpenEditor {
         controller->removeItems();
         loop.runUntilIdle();
         controller.reset();
-    }
-
-    void allowTableChanges() {
-        const auto bookmark =
-            desktop.scopedBookmark(MenuBarPositionTable::systemFile(desktop.home()));
-        platform.userDefaults.set(MenuBarPositionTable::bookmarkKey, PropertyList(*bookmark));
     }
 
     void settle() {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "sim/Desktop.h"
 #include "sim/input/Keyboard.h"
 #include "sim/scenario/Scenario.h"
+#include "support/RememberedTableAccess.h"
 
 namespace quorvane {
 namespace {
@@ -169,7 +171,9 @@ struct ApplicationFixture {
               StringTable::load(std::filesystem::path(QUORVANE_RESOURCE_DIR) / "strings", {"en"})),
           desktop(std::make_unique<sim::Desktop>(loop, desktopWithHiddenExtras(hiddenExtras))),
           platform(desktop->platform()) {
-        allowTableChanges();
+        if (!test::rememberTableAccess(*desktop, platform.userDefaults)) {
+            throw std::logic_error("the scenario has no position table");
+        }
         auto& p = platform;
         auto table = std::make_shared<MenuBarPositionTable>(
             MenuBarPositionTable::systemFile(desktop->home()),
@@ -188,13 +192,6 @@ struct ApplicationFixture {
         loop.runUntilIdle();
         controller.reset();
         desktop.reset();
-    }
-
-    // As on an earlier run: the user let the application change the position table.
-    void allowTableChanges() {
-        const auto bookmark =
-            desktop->scopedBookmark(MenuBarPositionTable::systemFile(desktop->home()));
-        platform.userDefaults.set(MenuBarPositionTable::bookmarkKey, PropertyList(*bookmark));
     }
 
     VirtualClock clock;

@@ -28,6 +28,7 @@
 #include "shelf/HiddenItemsShelf.h"
 #include "sim/Desktop.h"
 #include "sim/scenario/Scenario.h"
+#include "support/RememberedTableAccess.h"
 #include "visibility/LegacySwitchRecovery.h"
 
 namespace quorvane::test {
@@ -133,7 +134,7 @@ class EditorFlowTest : public testing::Test {
             MenuBarPositionTable::Services{p.userDefaults, p.preferences, p.bookmarks, p.files,
                                            p.openPanel, strings});
         if (access == TableAccess::granted && desktop_->world().usesPositionTable()) {
-            grantTableAccess();
+            ASSERT_TRUE(rememberTableAccess(*desktop_, p.userDefaults));
         }
         auto shelf = std::make_unique<HiddenItemsShelf>(
             HiddenItemsShelf::Services{env.loop(), p, strings}, table_);
@@ -159,13 +160,6 @@ class EditorFlowTest : public testing::Test {
         env.runUntilIdle();
     }
     bool workDone() { return !model_->loading().get() && !model_->moving().get(); }
-
-    void grantTableAccess() {
-        const auto bookmark =
-            desktop_->scopedBookmark(MenuBarPositionTable::systemFile(desktop_->home()));
-        ASSERT_TRUE(bookmark);
-        platform_->userDefaults.set(MenuBarPositionTable::bookmarkKey, PropertyList(*bookmark));
-    }
 
     void stop() {
         model_.reset();

@@ -21,6 +21,7 @@
 #include "shelf/HiddenItemsShelf.h"
 #include "sim/Desktop.h"
 #include "sim/scenario/Scenario.h"
+#include "support/RememberedTableAccess.h"
 
 namespace quorvane::test {
 
@@ -78,7 +79,7 @@ class ShelfFlowTest : public testing::Test {
         desktop_ = std::make_unique<sim::Desktop>(env.loop(), sim::Scenario::parse(json), options);
         platform_ = std::make_unique<platform::Platform>(desktop_->platform());
         if (access == TableAccess::granted) {
-            grantTableAccess();
+            ASSERT_TRUE(rememberTableAccess(*desktop_, platform_->userDefaults));
         }
         launch();
     }
@@ -99,14 +100,6 @@ class ShelfFlowTest : public testing::Test {
         env.runUntilIdle();
     }
 
-    // The user allowed the application to change the position table on an earlier run.
-    void grantTableAccess() {
-        const auto bookmark =
-            desktop_->scopedBookmark(MenuBarPositionTable::systemFile(desktop_->home()));
-        ASSERT_TRUE(bookmark);
-        platform_->userDefaults.set(MenuBarPositionTable::bookmarkKey, PropertyList(*bookmark));
-    }
-
     // The application ends at once, as a crashed process does: its objects go without running
     // the loop, so nothing of theirs runs again. The desktop and its files stay.
     void crash() {
@@ -116,9 +109,7 @@ class ShelfFlowTest : public testing::Test {
     }
 
     void stop() {
-        controller_.reset();
-        shelf_ = nullptr;
-        table_.reset();
+        crash();
         platform_.reset();
         desktop_.reset();
     }
