@@ -27,6 +27,7 @@
 #include "shelf/HiddenItemsShelf.h"
 #include "sim/Desktop.h"
 #include "sim/scenario/Scenario.h"
+#include "support/LaunchedApplication.h"
 #include "support/RememberedTableAccess.h"
 #include "visibility/LegacySwitchRecovery.h"
 
@@ -49,18 +50,11 @@ struct OpenEditor {
         if (!test::rememberTableAccess(desktop, platform.userDefaults)) {
             throw std::logic_error("the scenario has no position table");
         }
-        auto& p = platform;
-        auto table = std::make_shared<MenuBarPositionTable>(
-            MenuBarPositionTable::systemFile(desktop.home()),
-            MenuBarPositionTable::Services{p.userDefaults, p.preferences, p.bookmarks, p.files,
-                                           p.openPanel, strings});
-        auto hiddenShelf =
-            std::make_unique<HiddenItemsShelf>(HiddenItemsShelf::Services{loop, p, strings}, table);
-        HiddenItemsShelf& shelf = *hiddenShelf;
-        controller = MenuBarController::create({loop, p, strings}, std::move(hiddenShelf));
-        model = std::make_unique<LayoutEditorModel>(LayoutEditorModel::Services{loop, p, strings},
-                                                    controller, shelf,
-                                                    LegacySwitchRecovery::make(loop, p, strings));
+        auto application = test::launchApplication(loop, platform, strings, desktop.home());
+        controller = application.controller;
+        model = std::make_unique<LayoutEditorModel>(
+            LayoutEditorModel::Services{loop, platform, strings}, controller, *application.shelf,
+            LegacySwitchRecovery::make(loop, platform, strings));
         controller->setArranging(true);
         model->setActive(true);
         model->refresh(LayoutEditorModel::MessageReset::clear,

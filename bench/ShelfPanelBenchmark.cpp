@@ -31,6 +31,7 @@
 #include "sim/Desktop.h"
 #include "sim/input/Keyboard.h"
 #include "sim/scenario/Scenario.h"
+#include "support/LaunchedApplication.h"
 #include "support/RememberedTableAccess.h"
 
 namespace quorvane {
@@ -174,15 +175,9 @@ struct ApplicationFixture {
         if (!test::rememberTableAccess(*desktop, platform.userDefaults)) {
             throw std::logic_error("the scenario has no position table");
         }
-        auto& p = platform;
-        auto table = std::make_shared<MenuBarPositionTable>(
-            MenuBarPositionTable::systemFile(desktop->home()),
-            MenuBarPositionTable::Services{p.userDefaults, p.preferences, p.bookmarks, p.files,
-                                           p.openPanel, strings});
-        auto hiddenShelf =
-            std::make_unique<HiddenItemsShelf>(HiddenItemsShelf::Services{loop, p, strings}, table);
-        shelf = hiddenShelf.get();
-        controller = MenuBarController::create({loop, p, strings}, std::move(hiddenShelf));
+        auto application = test::launchApplication(loop, platform, strings, desktop->home());
+        shelf = application.shelf;
+        controller = application.controller;
         controller->beginUsingShelf();
         loop.runUntil([&] { return !controller->isPreparing(); });
         loop.runUntilIdle();

@@ -28,6 +28,7 @@
 #include "shelf/HiddenItemsShelf.h"
 #include "sim/Desktop.h"
 #include "sim/scenario/Scenario.h"
+#include "support/LaunchedApplication.h"
 #include "support/RememberedTableAccess.h"
 #include "visibility/LegacySwitchRecovery.h"
 
@@ -129,17 +130,13 @@ class EditorFlowTest : public testing::Test {
         desktop_ = std::make_unique<sim::Desktop>(env.loop(), sim::Scenario::parse(json), options);
         platform_ = std::make_unique<platform::Platform>(desktop_->platform());
         auto& p = *platform_;
-        table_ = std::make_shared<MenuBarPositionTable>(
-            MenuBarPositionTable::systemFile(desktop_->home()),
-            MenuBarPositionTable::Services{p.userDefaults, p.preferences, p.bookmarks, p.files,
-                                           p.openPanel, strings});
         if (access == TableAccess::granted && desktop_->world().usesPositionTable()) {
             ASSERT_TRUE(rememberTableAccess(*desktop_, p.userDefaults));
         }
-        auto shelf = std::make_unique<HiddenItemsShelf>(
-            HiddenItemsShelf::Services{env.loop(), p, strings}, table_);
-        shelf_ = shelf.get();
-        bar_ = MenuBarController::create({env.loop(), p, strings}, std::move(shelf));
+        auto application = launchApplication(env.loop(), p, strings, desktop_->home());
+        table_ = application.table;
+        shelf_ = application.shelf;
+        bar_ = application.controller;
         model_ = std::make_unique<LayoutEditorModel>(
             LayoutEditorModel::Services{env.loop(), p, strings}, bar_, *shelf_,
             LegacySwitchRecovery::make(env.loop(), p, strings));

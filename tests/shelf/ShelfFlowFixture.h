@@ -21,6 +21,7 @@
 #include "shelf/HiddenItemsShelf.h"
 #include "sim/Desktop.h"
 #include "sim/scenario/Scenario.h"
+#include "support/LaunchedApplication.h"
 #include "support/RememberedTableAccess.h"
 
 namespace quorvane::test {
@@ -86,15 +87,10 @@ class ShelfFlowTest : public testing::Test {
 
     // Makes the application's table, shelf and menu bar controller, as a launch does.
     void launch() {
-        auto& p = *platform_;
-        table_ = std::make_shared<MenuBarPositionTable>(
-            MenuBarPositionTable::systemFile(desktop_->home()),
-            MenuBarPositionTable::Services{p.userDefaults, p.preferences, p.bookmarks, p.files,
-                                           p.openPanel, strings});
-        auto shelf = std::make_unique<HiddenItemsShelf>(
-            HiddenItemsShelf::Services{env.loop(), p, strings}, table_);
-        shelf_ = shelf.get();
-        controller_ = MenuBarController::create({env.loop(), p, strings}, std::move(shelf));
+        auto application = launchApplication(env.loop(), *platform_, strings, desktop_->home());
+        table_ = application.table;
+        shelf_ = application.shelf;
+        controller_ = application.controller;
         controller_->setReportShelfError(
             [this](const std::string& text) { reportedErrors.push_back(text); });
         env.runUntilIdle();
