@@ -2,7 +2,6 @@
 
 #include <plist/plist.h>
 
-#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "base/FileReplacement.h"
 #include "base/Text.h"
 
 namespace quorvane {
@@ -385,24 +385,10 @@ PropertyList PropertyList::readFile(const std::filesystem::path& path, Format* d
 
 void PropertyList::writeFile(const std::filesystem::path& path, Format format) const {
     const auto bytes = serialize(format);
-    auto temporary = path;
-    temporary += ".tmp-" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            throw PropertyListError("cannot write " + path.string());
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        throw PropertyListError("cannot replace " + path.string());
+    try {
+        replaceFileContents(path, bytes);
+    } catch (const FileReplacementError& error) {
+        throw PropertyListError(error.what());
     }
 }
 

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/FileReplacement.h"
 #include "sim/apps/ProcessTable.h"
 
 namespace quorvane::sim {
@@ -58,20 +58,6 @@ class Descriptor {
   private:
     int fd_;
 };
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 std::optional<std::string> readPrivateFile(const fs::path& file) {
     const Descriptor fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
@@ -230,18 +216,12 @@ bool ApplicationRecords::publish(const ApplicationRecord& record) const {
     if (record.pid <= 0 || !folderIsSafe()) {
         return false;
     }
-    static std::atomic<std::uint64_t> counter = 0;
-    const fs::path temporary =
-        folder_ / (std::to_string(record.pid) + ".json." + std::to_string(::getpid()) + "." +
-                   std::to_string(counter++) + ".tmp");
-    bool written = false;
-    {
-        const Descriptor fd(
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        written = fd && writeAll(fd.get(), record.toJson());
-    }
-    if (!written || ::rename(temporary.c_str(), file(record.pid).c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    const std::string json = record.toJson();
+    try {
+        replaceFileContents(
+            file(record.pid),
+            std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
+    } catch (const FileReplacementError&) {
         return false;
     }
     return true;

@@ -1,0 +1,100 @@
+#include "base/FileReplacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace quorvane {
+namespace {
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { close(); }
+    int get() const { return fd_; }
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
+
+bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+[[noreturn]] void fail(const std::filesystem::path& path, const char* what, int error) {
+    throw FileReplacementError("cannot " + std::string(what) + " " + path.string() + ": " +
+                               std::strerror(error));
+}
+
+// The directory's entry for the rename reaches the disk too; a file system that cannot sync a
+// directory has nothing more to do.
+void syncFolder(const std::filesystem::path& folder) {
+    const Descriptor fd(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) {
+        ::fsync(fd.get());
+    }
+}
+
+}  // namespace
+
+void replaceFileContents(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                         mode_t mode) {
+    // A name nobody can know in advance, created only if nothing has it.
+    std::string name = path.string() + ".XXXXXX";
+    std::vector<char> buffer(name.begin(), name.end());
+    buffer.push_back('\0');
+    Descriptor fd(::mkostemp(buffer.data(), O_CLOEXEC));
+    if (fd.get() < 0) {
+        fail(path, "create a file beside", errno);
+    }
+    const std::filesystem::path temporary(buffer.data());
+    auto discard = [&](const char* what) {
+        const int error = errno;
+        fd.close();
+        ::unlink(temporary.c_str());
+        fail(path, what, error);
+    };
+    if (::fchmod(fd.get(), mode) != 0) {
+        discard("set the mode of");
+    }
+    if (!writeAll(fd.get(), bytes)) {
+        discard("write");
+    }
+    if (::fsync(fd.get()) != 0) {
+        discard("sync");
+    }
+    if (!fd.close()) {
+        discard("close");
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        fail(path, "replace", error);
+    }
+    syncFolder(path.parent_path());
+}
+
+}  // namespace quorvane
