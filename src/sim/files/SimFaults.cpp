@@ -20,6 +20,8 @@ std::string_view describe(SimStep step) {
             return "defaultsRemove";
         case SimStep::defaultsSynchronize:
             return "defaultsSynchronize";
+        case SimStep::defaultsReadBack:
+            return "defaultsReadBack";
         case SimStep::bookmarkCreate:
             return "bookmarkCreate";
         case SimStep::bookmarkResolve:

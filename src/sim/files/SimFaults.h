@@ -26,6 +26,7 @@ enum class SimStep {
     defaultsSet,
     defaultsRemove,
     defaultsSynchronize,
+    defaultsReadBack,  // the defaults file read again after a synchronisation wrote it
     bookmarkCreate,
     bookmarkResolve,
 };

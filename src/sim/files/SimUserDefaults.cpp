@@ -9,22 +9,23 @@ namespace fs = std::filesystem;
 SimUserDefaults::SimUserDefaults(const fs::path& home, const std::string& bundleIdentifier,
                                  SimFaults& faults)
     : file_(userDefaultsFile(home, bundleIdentifier)), faults_(faults) {
-    load();
+    // What an earlier run left; a file that cannot be read starts empty.
+    values_ = read().value_or(PropertyList::Dictionary{});
 }
 
-void SimUserDefaults::load() {
-    values_.clear();
+std::optional<PropertyList::Dictionary> SimUserDefaults::read() const {
     std::error_code error;
     if (!fs::exists(file_, error)) {
-        return;
+        return error ? std::nullopt : std::optional(PropertyList::Dictionary{});
     }
     try {
         auto contents = PropertyList::readFile(file_);
         if (contents.isDictionary()) {
-            values_ = std::move(contents.dictionary());
+            return std::move(contents.dictionary());
         }
     } catch (const PropertyListError&) {
     }
+    return std::nullopt;
 }
 
 std::optional<PropertyList> SimUserDefaults::object(std::string_view key) {
@@ -83,13 +84,23 @@ bool SimUserDefaults::synchronize() {
             std::error_code ignored;
             fs::create_directories(file_.parent_path(), ignored);
             PropertyList(std::move(contents)).writeFile(file_, PropertyList::Format::binary);
-            load();
-            succeeded = true;
+            succeeded = readBack();
         } catch (const PropertyListError&) {
         }
     }
     faults_.completed(SimStep::defaultsSynchronize);
     return succeeded && failure == SimFaults::Failure::none;
+}
+
+bool SimUserDefaults::readBack() {
+    const bool fails = faults_.fails(SimStep::defaultsReadBack) != SimFaults::Failure::none;
+    auto values = fails ? std::nullopt : read();
+    faults_.completed(SimStep::defaultsReadBack);
+    if (!values) {
+        return false;  // what is in memory stays, to be written again
+    }
+    values_ = std::move(*values);
+    return true;
 }
 
 }  // namespace quorvane::sim

@@ -2,8 +2,10 @@
 
 // The application's user defaults on the simulated system, persisted as a binary property list
 // in the home's Library/Preferences (named after the bundle identifier). Values change in memory
-// at once; `synchronize` writes them out and reads the file back, so what a later reading gives
-// is what reached the disk. A process that ends without synchronising loses what it set since.
+// at once; `synchronize` writes them out (replacing the file in one step, owner-only) and reads
+// the file back, so what a later reading gives is what reached the disk. When the file cannot be
+// written or read back, the values in memory stay as they were and the synchronisation fails. A
+// process that ends without synchronising loses what it set since.
 
 #include <filesystem>
 #include <string>
@@ -30,7 +32,10 @@ class SimUserDefaults : public platform::UserDefaults {
     bool synchronize() override;
 
   private:
-    void load();
+    // The file's values; empty when there is no file, none when it cannot be read.
+    std::optional<PropertyList::Dictionary> read() const;
+    // Takes the file's values after a write; false (changing nothing) when it cannot be read.
+    bool readBack();
 
     std::filesystem::path file_;
     SimFaults& faults_;
