@@ -32,26 +32,38 @@ platform::Image makeLineImage() {
 // frames are freed before it resumes.
 class LengthRestore {
   public:
-    LengthRestore(std::shared_ptr<platform::StatusItem> item, double length)
-        : item_(std::move(item)), length_(length) {}
+    LengthRestore(std::shared_ptr<platform::StatusItem> item,
+                  std::shared_ptr<MenuBarController::ToggleRefreshes> refreshes)
+        : item_(std::move(item)), refreshes_(std::move(refreshes)) {
+        ++refreshes_->holding;
+    }
     LengthRestore(const LengthRestore&) = delete;
     LengthRestore& operator=(const LengthRestore&) = delete;
-    ~LengthRestore() { item_->setLength(length_); }
+    ~LengthRestore() {
+        --refreshes_->holding;
+        item_->setLength(refreshes_->restingLength);
+    }
 
   private:
     std::shared_ptr<platform::StatusItem> item_;
-    double length_;
+    std::shared_ptr<MenuBarController::ToggleRefreshes> refreshes_;
 };
 
-Task<void> refreshLayout(std::shared_ptr<platform::StatusItem> toggle) {
+Task<void> refreshLayout(std::shared_ptr<platform::StatusItem> toggle,
+                         std::shared_ptr<MenuBarController::ToggleRefreshes> refreshes) {
     co_await sleep(MenuBarController::refreshDelay);
-    const double remembered = toggle->length();
+    // While another refresh holds its temporary length, the length to go back to is the one
+    // that refresh remembered.
+    if (refreshes->holding == 0) {
+        refreshes->restingLength = toggle->length();
+    }
+    const double remembered = refreshes->restingLength;
     platform::StatusBarButton* button = toggle->button();
     const double width = button ? button->bounds().width : 0;
     if (!(width > 0)) {
         throw NativeMenuError(NativeMenuError::Case::anchors);
     }
-    const LengthRestore restore(toggle, remembered);
+    const LengthRestore restore(toggle, refreshes);
     // The length must really change for the system to lay the bar out again.
     toggle->setLength(remembered == width ? width + 1 : width);
     co_await sleep(MenuBarController::refreshHold);
@@ -425,7 +437,7 @@ std::optional<NativeMenuAnchors> MenuBarController::expandedAnchors() {
 }
 
 Task<void> MenuBarController::refreshNativePositions() {
-    return refreshLayout(toggle_);
+    return refreshLayout(toggle_, toggleRefreshes_);
 }
 
 void MenuBarController::nudgeNativeLayout() {

@@ -54,6 +54,13 @@ class MenuBarController : public std::enable_shared_from_this<MenuBarController>
     static constexpr Duration refreshDelay = seconds(0.06);
     static constexpr Duration refreshHold = seconds(0.02);
 
+    // The layout refreshes holding the toggle at a temporary length, and the length they put
+    // back, shared by overlapping refreshes.
+    struct ToggleRefreshes {
+        int holding = 0;
+        double restingLength = 0;
+    };
+
     // Creates the status items (toggle, spacers, boundary) and brings them in line with the
     // state. The shelf is the controller's for good.
     static std::shared_ptr<MenuBarController> create(Services services,
@@ -67,6 +74,8 @@ class MenuBarController : public std::enable_shared_from_this<MenuBarController>
     Published<bool>& manualDivider() { return manualDivider_; }
     bool arranging() const { return arranging_; }
     bool isPreparing() const { return static_cast<bool>(preparing_); }
+    // The last layout nudge, finished or not.
+    const TaskHandle& nudgeTask() const { return nudge_; }
     // Set by the shelf while it shows the hidden section for a moment although folded; takes
     // effect at the next updateButtons().
     bool exposure() const { return exposure_; }
@@ -155,6 +164,7 @@ class MenuBarController : public std::enable_shared_from_this<MenuBarController>
     TaskHandle preparing_;
     bool exposure_ = false;
     TaskHandle nudge_;
+    std::shared_ptr<ToggleRefreshes> toggleRefreshes_ = std::make_shared<ToggleRefreshes>();
     std::function<void(const std::string&)> reportShelfError_;
     std::shared_ptr<MenuBarBlankClick> blankClick_;
     std::function<void(platform::StatusBarButton&)> showMenu_;

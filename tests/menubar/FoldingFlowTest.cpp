@@ -357,7 +357,10 @@ TEST_F(RelayoutTest, RefreshWithoutAToggleFailsWithAnchors) {
         EXPECT_EQ(error.which(), NativeMenuError::Case::anchors);
     }
     controller().nudgeNativeLayout();
-    env.fastForwardBy(seconds(1));  // its failure is ignored
+    env.fastForwardBy(seconds(1));
+    EXPECT_TRUE(controller().nudgeTask().isFinished());
+    EXPECT_FALSE(controller().nudgeTask().failure()) << "the nudge ignores the failure";
+    EXPECT_EQ(controller().toggle()->length(), platform::squareStatusItemLength);
 }
 
 TEST_F(FoldingTest, FoldedAndIdleNothingWakesTheApplication) {

@@ -436,6 +436,24 @@ TEST_F(MenuBarTest, RemovingTheItemsEndsTheirTasks) {
     EXPECT_FALSE(controller().folded().get());
 }
 
+Task<void> awaitRefresh(MenuBarController& controller) {
+    co_await controller.refreshNativePositions();
+}
+
+TEST_F(MenuBarTest, OverlappingRefreshesLeaveTheToggleAtItsRestingLength) {
+    start(laptopWithOwnItems());
+    controller().nudgeNativeLayout();
+    env.fastForwardBy(seconds(0.01));
+    // An awaited refresh (as the editor's) that looks while the nudge holds its length.
+    const TaskHandle refresh = env.start(awaitRefresh(controller()));
+    env.fastForwardBy(seconds(0.065));
+    ASSERT_EQ(controller().toggle()->length(), 24) << "the nudge holds its temporary length";
+    env.fastForwardBy(seconds(1));
+    EXPECT_TRUE(refresh.isFinished());
+    EXPECT_FALSE(refresh.failure());
+    EXPECT_EQ(controller().toggle()->length(), platform::squareStatusItemLength);
+}
+
 TEST_F(MenuBarTest, BlankClickWhileFoldedOpensTheShelf) {
     start(laptopWithOwnItems());
     EXPECT_FALSE(controller().blankClick().isWatching()) << "only while folded";
