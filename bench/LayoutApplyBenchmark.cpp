@@ -50,7 +50,7 @@ struct OpenEditor {
         if (!test::rememberTableAccess(desktop, platform.userDefaults)) {
             throw std::logic_error("the scenario has no position table");
         }
-        auto application = test::launchApplication(loop, platform, strings, desktop.home());
+        auto application = test::launchApplication(loop, platform, strings);
         controller = application.controller;
         model = std::make_unique<LayoutEditorModel>(
             LayoutEditorModel::Services{loop, platform, strings}, controller, *application.shelf,

@@ -175,7 +175,7 @@ struct ApplicationFixture {
         if (!test::rememberTableAccess(*desktop, platform.userDefaults)) {
             throw std::logic_error("the scenario has no position table");
         }
-        auto application = test::launchApplication(loop, platform, strings, desktop->home());
+        auto application = test::launchApplication(loop, platform, strings);
         shelf = application.shelf;
         controller = application.controller;
         controller->beginUsingShelf();

@@ -2,8 +2,6 @@
 
 #include <filesystem>
 
-#include "shelf/HiddenItemsShelf.h"
-
 namespace quorvane::cli {
 
 ShelfApplication::ShelfApplication(TaskEnvironment& env, sim::Desktop& desktop,
@@ -12,31 +10,18 @@ ShelfApplication::ShelfApplication(TaskEnvironment& env, sim::Desktop& desktop,
     if (access == TableAccess::remembered) {
         rememberTableAccess(desktop);
     }
-    auto& p = platform_;
-    table_ = std::make_shared<MenuBarPositionTable>(
-        MenuBarPositionTable::systemFile(p.files.homeDirectory()),
-        MenuBarPositionTable::Services{p.userDefaults, p.preferences, p.bookmarks, p.files,
-                                       p.openPanel, strings});
-    // A temporary move an earlier run left behind is undone first, as at launch.
-    try {
-        table_->restoreShelfItem();
-    } catch (const Error&) {
-        // It stays on record; the shelf tries again after its next activation.
-    }
-    auto shelf = std::make_unique<HiddenItemsShelf>(
-        HiddenItemsShelf::Services{env.loop(), p, strings}, table_);
-    controller_ = MenuBarController::create({env.loop(), p, strings}, std::move(shelf));
+    application_ = MenuBarApplication::launch({env.loop(), platform_, strings});
     env_.runUntilIdle();
 }
 
 ShelfApplication::~ShelfApplication() {
-    controller_->removeItems();
+    application_->terminate();
     env_.runUntilIdle();
-    controller_.reset();
+    application_.reset();
 }
 
 void ShelfApplication::beginUsingShelf() {
-    controller_->beginUsingShelf();
+    application_->beginUsingShelf();
     env_.runUntilIdle();
 }
 

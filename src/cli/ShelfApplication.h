@@ -1,14 +1,14 @@
 #pragma once
 
-// The application as far as it exists, on a simulated desktop: the menu bar controller with the
-// real shelf, its one position table, and shelf mode begun as at launch.
+// The application launched on a simulated desktop as the driver runs it: the permission to
+// change the position table an earlier run left (unless the run starts without it), the
+// application's launch, and shelf mode begun.
 
 #include <memory>
 
+#include "app/MenuBarApplication.h"
 #include "base/StringTable.h"
 #include "base/TaskEnvironment.h"
-#include "layout/MenuBarPositionTable.h"
-#include "menubar/MenuBarController.h"
 #include "platform/Platform.h"
 #include "sim/Desktop.h"
 
@@ -19,7 +19,7 @@ enum class TableAccess { remembered, none };
 
 class ShelfApplication {
   public:
-    // Builds the application on the desktop; it must go before the desktop does.
+    // Launches the application on the desktop; it must go before the desktop does.
     ShelfApplication(TaskEnvironment& env, sim::Desktop& desktop, const StringTable& strings,
                      TableAccess access = TableAccess::remembered);
     ShelfApplication(const ShelfApplication&) = delete;
@@ -30,7 +30,8 @@ class ShelfApplication {
     // time passes.
     void beginUsingShelf();
 
-    MenuBarController& controller() { return *controller_; }
+    MenuBarApplication& application() { return *application_; }
+    MenuBarController& controller() { return application_->controller(); }
 
   private:
     // A scoped bookmark to the position table in the user defaults, as the user's permission
@@ -39,8 +40,7 @@ class ShelfApplication {
 
     TaskEnvironment& env_;
     platform::Platform platform_;
-    std::shared_ptr<MenuBarPositionTable> table_;
-    std::shared_ptr<MenuBarController> controller_;
+    std::shared_ptr<MenuBarApplication> application_;
 };
 
 }  // namespace quorvane::cli

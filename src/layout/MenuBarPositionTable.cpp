@@ -382,6 +382,11 @@ std::optional<MenuBarPositionTable::Edit> MenuBarPositionTable::shelfRecovery() 
     return decodeShelfRecovery(*data, standardized(file_));
 }
 
+bool MenuBarPositionTable::hasShelfRecoveryRecord() {
+    thread_.check("MenuBarPositionTable");
+    return defaults_.object(shelfRecoveryKey).has_value();
+}
+
 void MenuBarPositionTable::revealForShelf(const NativeMenuItem& item,
                                           const std::vector<NativeMenuItem>& inventory,
                                           const std::set<std::string>& ownerNames,

@@ -104,6 +104,8 @@ class MenuBarPositionTable : public platform::OpenPanelDelegate,
     void restoreShelfItem();
     // The recorded reveal, if one is on record.
     std::optional<Edit> shelfRecovery();
+    // Whether the user defaults hold anything under the record's key, readable or not.
+    bool hasShelfRecoveryRecord();
 
     // The checks of a reading, apart from the file: the table entry of a parsed file, or of a
     // recovery record's data. Throw NativeMenuError::positionFormat.

@@ -117,7 +117,7 @@ Task<bool> ShelfOpener::openThroughMove(const NativeMenuItem& item,
         found = co_await waitForTarget(item, match, moveWait);
     } catch (const Error&) {
         // Only a move left on record stops the other ways: it must be undone first.
-        if (services_.platform.userDefaults.object(MenuBarPositionTable::shelfRecoveryKey)) {
+        if (services_.table.hasShelfRecoveryRecord()) {
             throw;
         }
         co_return false;
@@ -207,7 +207,9 @@ std::set<std::uint32_t> ShelfOpener::popupWindows(std::int32_t pid) {
 
 void ShelfOpener::restore(MenuBarController& bar) {
     std::exception_ptr failure;
-    if (temporaryPosition_) {
+    // A move on record is pending whoever made it: this run's failed reveal or undo, or an
+    // earlier run whose undo at launch failed.
+    if (temporaryPosition_ || services_.table.hasShelfRecoveryRecord()) {
         try {
             services_.table.restoreShelfItem();
             temporaryPosition_ = false;

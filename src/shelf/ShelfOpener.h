@@ -65,8 +65,8 @@ class ShelfOpener {
     // errors, or CancellationError; also when the controller goes.
     Task<void> open(NativeMenuItem item, Point point, std::vector<NativeMenuItem> all,
                     std::weak_ptr<MenuBarController> bar);
-    // Undoes a temporary move and an exposure; throws the move's undo error, after which the
-    // move stays on record for the next try.
+    // Undoes a temporary move (this opening's, or any left on record) and an exposure; throws
+    // the move's undo error, after which the move stays on record for the next try.
     void restore(MenuBarController& bar);
     bool temporaryPosition() const { return temporaryPosition_; }
 

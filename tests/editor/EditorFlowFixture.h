@@ -133,7 +133,8 @@ class EditorFlowTest : public testing::Test {
         if (access == TableAccess::granted && desktop_->world().usesPositionTable()) {
             ASSERT_TRUE(rememberTableAccess(*desktop_, p.userDefaults));
         }
-        auto application = launchApplication(env.loop(), p, strings, desktop_->home());
+        auto application = launchApplication(env.loop(), p, strings);
+        application_ = application.application;
         table_ = application.table;
         shelf_ = application.shelf;
         bar_ = application.controller;
@@ -160,6 +161,7 @@ class EditorFlowTest : public testing::Test {
 
     void stop() {
         model_.reset();
+        application_.reset();
         bar_.reset();
         shelf_ = nullptr;
         table_.reset();
@@ -249,6 +251,7 @@ class EditorFlowTest : public testing::Test {
         StringTable::load(std::filesystem::path(QUORVANE_RESOURCE_DIR) / "strings", {"en"});
     std::unique_ptr<sim::Desktop> desktop_;
     std::unique_ptr<platform::Platform> platform_;
+    std::shared_ptr<MenuBarApplication> application_;
     std::shared_ptr<MenuBarPositionTable> table_;
     HiddenItemsShelf* shelf_ = nullptr;
     std::shared_ptr<MenuBarController> bar_;

@@ -15,6 +15,7 @@
 #include "base/PropertyList.h"
 #include "base/StringTable.h"
 #include "base/TaskEnvironment.h"
+#include "items/NativeMenuError.h"
 #include "layout/MenuBarPositionTable.h"
 #include "menubar/MenuBarController.h"
 #include "menubar/SampleScenarios.h"
@@ -85,20 +86,20 @@ class ShelfFlowTest : public testing::Test {
         launch();
     }
 
-    // Makes the application's table, shelf and menu bar controller, as a launch does.
+    // Launches the application as the program does.
     void launch() {
-        auto application = launchApplication(env.loop(), *platform_, strings, desktop_->home());
-        table_ = application.table;
-        shelf_ = application.shelf;
-        controller_ = application.controller;
-        controller_->setReportShelfError(
-            [this](const std::string& text) { reportedErrors.push_back(text); });
+        auto launched = launchApplication(env.loop(), *platform_, strings);
+        application_ = launched.application;
+        table_ = launched.table;
+        shelf_ = launched.shelf;
+        controller_ = launched.controller;
         env.runUntilIdle();
     }
 
     // The application ends at once, as a crashed process does: its objects go without running
     // the loop, so nothing of theirs runs again. The desktop and its files stay.
     void crash() {
+        application_.reset();
         controller_.reset();
         shelf_ = nullptr;
         table_.reset();
@@ -172,15 +173,33 @@ class ShelfFlowTest : public testing::Test {
     bool recoveryOnRecord() {
         return platform_->userDefaults.object(MenuBarPositionTable::shelfRecoveryKey).has_value();
     }
+    std::string errorText(NativeMenuError::Case which) {
+        return NativeMenuError(which).localizedDescription(strings);
+    }
+    // The texts of this application's alert on screen, message first; empty without one.
+    std::vector<std::string> alertTexts() {
+        std::vector<std::string> texts;
+        const std::string screen = user().windowTranscript();
+        const auto alert = screen.find("alert ");
+        if (alert == std::string::npos) {
+            return texts;
+        }
+        for (std::size_t at = screen.find("label \"", alert); at != std::string::npos;
+             at = screen.find("label \"", at + 1)) {
+            const std::size_t start = at + 7;
+            texts.push_back(screen.substr(start, screen.find('"', start) - start));
+        }
+        return texts;
+    }
 
     TaskEnvironment env;
     StringTable strings = englishStrings();
     std::unique_ptr<sim::Desktop> desktop_;
     std::unique_ptr<platform::Platform> platform_;
+    std::shared_ptr<MenuBarApplication> application_;
     std::shared_ptr<MenuBarPositionTable> table_;
     HiddenItemsShelf* shelf_ = nullptr;
     std::shared_ptr<MenuBarController> controller_;
-    std::vector<std::string> reportedErrors;
 };
 
 }  // namespace quorvane::test

@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "base/PropertyList.h"
+#include "items/NativeMenuError.h"
 #include "shelf/ShelfFlowFixture.h"
+#include "sim/input/Keyboard.h"
 
 namespace quorvane::test {
 namespace {
@@ -99,11 +106,76 @@ TEST_F(ShelfFlowTest, ACrashBetweenTheMoveAndTheMoveBackIsUndoneAtTheNextLaunch)
     EXPECT_NE(fileWeights(), original) << "nobody undid the move";
 
     launch();
-    table_->restoreShelfItem();  // as every launch does first
-    EXPECT_FALSE(recoveryOnRecord());
+    EXPECT_FALSE(recoveryOnRecord()) << "the launch undid it first";
+    EXPECT_TRUE(alertTexts().empty());
     EXPECT_EQ(fileWeights(), original);
     beginUsingShelf();
     EXPECT_FALSE(onScreen("pop")) << "hidden again";
+}
+
+TEST_F(ShelfFlowTest, ALaunchWhoseUndoFailsReportsItAndTheNextOpeningUndoesIt) {
+    start();
+    beginUsingShelf();
+    const PropertyList original = fileWeights();
+    clickToggle();
+    pick("Pop");
+    ASSERT_TRUE(env.runUntil([&] { return popupsOf(401) == 1; }));
+    crash();
+    world().closePopups();
+
+    // The preferences system cannot read the table back: the launch cannot undo the move.
+    desktop_->faults().failStep(sim::SimStep::preferencesSynchronize, sim::SimFaults::always);
+    launch();
+    EXPECT_EQ(alertTexts(),
+              (std::vector<std::string>{strings.text("shelf.error"),
+                                        errorText(NativeMenuError::Case::positionFormat)}));
+    EXPECT_TRUE(recoveryOnRecord());
+    EXPECT_NE(fileWeights(), original);
+    user().answerAlert("OK");
+    desktop_->faults().clearFailures();
+
+    beginUsingShelf();
+    clickToggle();  // its interrupt tries again
+    EXPECT_FALSE(recoveryOnRecord());
+    EXPECT_EQ(fileWeights(), original);
+    EXPECT_TRUE(alertTexts().empty());
+    env.fastForwardBy(seconds(1));
+    EXPECT_FALSE(onScreen("pop")) << "hidden again";
+}
+
+TEST_F(ShelfFlowTest, AMoveWhoseRevealAndUndoFailedIsUndoneByTheNextOpening) {
+    start();
+    beginUsingShelf();
+    const PropertyList original = fileWeights();
+    // Once the move is on record, the preferences system writes nothing more: the move and its
+    // undo both fail.
+    auto& faults = desktop_->faults();
+    faults.setStepHook([&faults](sim::SimStep step, std::size_t) {
+        if (step == sim::SimStep::defaultsSynchronize) {
+            faults.failStep(sim::SimStep::preferencesSynchronize, sim::SimFaults::always);
+        }
+    });
+    clickToggle();
+    pick("Pop");
+    ASSERT_TRUE(env.runUntil([&] { return !shelf().isActivating(); }));
+    env.runUntilIdle();
+    EXPECT_TRUE(recoveryOnRecord()) << "the reveal's own undo failed as well";
+    EXPECT_FALSE(shelf().temporaryPosition()) << "this opening moved nothing";
+    EXPECT_TRUE(shelf().isPanelVisible());
+    EXPECT_EQ(statusText(), errorText(NativeMenuError::Case::positionFormat));
+
+    faults.setStepHook({});
+    faults.clearFailures();
+    user().typeKey(*sim::Keyboard::combination("escape"));
+    clickToggle();
+    EXPECT_FALSE(recoveryOnRecord());
+    EXPECT_EQ(fileWeights(), original);
+    EXPECT_TRUE(alertTexts().empty());
+
+    // Picks move items again.
+    pick("Pop");
+    ASSERT_TRUE(env.runUntil([&] { return popupsOf(401) == 1; }));
+    EXPECT_TRUE(shelf().temporaryPosition());
 }
 
 TEST_F(ShelfFlowTest, APressAnswering25204CountsOnlyWhenAPopupOpened) {
@@ -151,9 +223,10 @@ TEST_F(ShelfFlowTest, AToggleClickDuringAnActivationCancelsItAndUndoesTheMove) {
     EXPECT_EQ(positions(), original);
 }
 
-TEST_F(ShelfFlowTest, AFailedUndoReopensTheShelfWithItsText) {
+TEST_F(ShelfFlowTest, AFailedUndoReopensTheShelfWithItsTextAndAnInterruptReportsIt) {
     start();
     beginUsingShelf();
+    const PropertyList original = fileWeights();
     clickToggle();
     pick("Pop");
     ASSERT_TRUE(env.runUntil([&] { return popupsOf(401) == 1; }));
@@ -163,13 +236,116 @@ TEST_F(ShelfFlowTest, AFailedUndoReopensTheShelfWithItsText) {
     ASSERT_TRUE(env.runUntil([&] { return !shelf().isActivating(); }));
     env.runUntilIdle();
     EXPECT_TRUE(shelf().isPanelVisible());
-    EXPECT_TRUE(statusText().has_value());
+    EXPECT_EQ(statusText(), errorText(NativeMenuError::Case::positionFormat));
     EXPECT_TRUE(shelf().temporaryPosition()) << "kept for the next try";
+    EXPECT_TRUE(alertTexts().empty()) << "shown in the shelf, not as an alert";
+
+    shelf().interrupt(controller());
+    env.runUntilIdle();
+    EXPECT_EQ(alertTexts(),
+              (std::vector<std::string>{strings.text("shelf.error"),
+                                        errorText(NativeMenuError::Case::positionFormat)}));
+    EXPECT_TRUE(shelf().temporaryPosition());
+    user().answerAlert("OK");
 
     desktop_->faults().clearFailures();
     shelf().interrupt(controller());
+    env.runUntilIdle();
     EXPECT_FALSE(shelf().temporaryPosition());
     EXPECT_FALSE(recoveryOnRecord());
+    EXPECT_EQ(fileWeights(), original);
+    EXPECT_TRUE(alertTexts().empty());
+}
+
+TEST_F(ShelfFlowTest, APickWhoseApplicationQuitIsMissing) {
+    start();
+    beginUsingShelf();
+    const PropertyList original = fileWeights();
+    clickToggle();
+    const NativeMenuItem pop = listed("Pop");
+    const auto writes = desktop_->faults().count(sim::SimStep::preferencesSet);
+    world().terminateApplication(401);
+    user().click("Quorvane.hiddenItem." + pop.id);
+    ASSERT_TRUE(env.runUntil([&] { return !shelf().isActivating(); }));
+    env.runUntilIdle();
+    EXPECT_TRUE(shelf().isPanelVisible());
+    EXPECT_EQ(statusText(), errorText(NativeMenuError::Case::missing));
+    EXPECT_EQ(fileWeights(), original);
+    EXPECT_EQ(desktop_->faults().count(sim::SimStep::preferencesSet), writes)
+        << "no move was tried";
+}
+
+TEST_F(ShelfFlowTest, AMirroredCommandThatCannotBePressedIsUnverified) {
+    struct Case {
+        const char* name;
+        std::function<void(sim::World&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"its press times out", [](sim::World& world) { world.setResponseDelay(402, 1); }},
+        {"its application quit", [](sim::World& world) { world.terminateApplication(402); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        beginUsingShelf();
+        clickToggle();
+        pick("Menus");
+        ASSERT_NE(user().windowTranscript().find("item \"Second\""), std::string::npos);
+        c.change(world());
+        user().chooseMenuItem({"Second"});
+        ASSERT_TRUE(env.runUntil([&] { return !shelf().isActivating(); }));
+        env.runUntilIdle();
+        EXPECT_TRUE(world().chosenMenuItems().empty());
+        EXPECT_TRUE(shelf().isPanelVisible());
+        EXPECT_EQ(statusText(),
+                  NativeMenuError(NativeMenuError::Case::unverified).localizedDescription(strings));
+    }
+}
+
+TEST_F(ShelfFlowTest, AMoveTheTableRefusesFallsBackToShowingTheHiddenSection) {
+    // The user never let the application change the table: the move fails before anything is
+    // on record.
+    start(std::string(shelfFlowDesktop), TableAccess::missing);
+    beginUsingShelf();
+    const PropertyList original = fileWeights();
+    clickToggle();
+    pick("Pop");
+    ASSERT_TRUE(env.runUntil([&] { return popupsOf(401) == 1; }));
+    EXPECT_TRUE(controller().exposure());
+    EXPECT_TRUE(onScreen("pop"));
+    EXPECT_FALSE(shelf().temporaryPosition());
+    EXPECT_FALSE(recoveryOnRecord());
+    EXPECT_EQ(fileWeights(), original);
+
+    user().click(Point{600, 500});
+    env.fastForwardBy(seconds(1));
+    EXPECT_FALSE(shelf().isActivating());
+    EXPECT_FALSE(controller().exposure());
+    EXPECT_FALSE(onScreen("pop"));
+    EXPECT_FALSE(shelf().isPanelVisible());
+}
+
+TEST_F(ShelfFlowTest, ThePressThatDismissesTheShelfDoesNotOpenItAgain) {
+    start();
+    beginUsingShelf();
+    // Between the frontmost application's menus and the spacers (a click on a spacer is a click
+    // on this application's own item).
+    const Point blank{world().findItem("Segment-0")->frame.minX() - 4, 10};
+    world().click(blank);
+    env.runUntilIdle();
+    ASSERT_TRUE(shelf().isPanelVisible()) << "a click into blank menu bar space opens it";
+
+    world().mouseDown(blank);
+    env.runUntilIdle();
+    EXPECT_FALSE(shelf().isPanelVisible()) << "a press elsewhere dismisses it";
+    world().mouseUp(blank);
+    env.runUntilIdle();
+    EXPECT_FALSE(shelf().isPanelVisible()) << "and does not open it again";
+
+    env.fastForwardBy(seconds(1));
+    world().click(blank);
+    env.runUntilIdle();
+    EXPECT_TRUE(shelf().isPanelVisible());
 }
 
 TEST_F(ShelfFlowTest, AnExtraThatRefusesPressesOpensThroughItsMirroredMenu) {
@@ -301,6 +477,61 @@ TEST_F(RememberedItemTest, AnExtraTheCheckFindsRightOfTheToggleIsDropped) {
     ASSERT_TRUE(env.runUntil([&] { return !shelf().isCheckingVisibility(); }));
     env.runUntilIdle();
     EXPECT_EQ(listedTitles(), (std::vector<std::string>{"Stuck", "Late", "Menus"}));
+}
+
+// Where the check draws the line: an extra counts as shown when its middle is less than 30
+// points from the menu bar's middle and its left edge at most 2 points left of the toggle's right
+// edge. Popper reports frames of its own choosing, all still over its extra, on a menu bar thick
+// enough for such frames (79 points).
+TEST_F(RememberedItemTest, TheCheckCountsAnExtraAsShownWithinItsLimits) {
+    struct Case {
+        const char* name;
+        double fromToggleEdge;  // the reported left edge, from the toggle's right edge
+        double fromBarMiddle;   // the reported middle, from the menu bar's middle
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"where it is", 0, 0, true},
+        {"29.5 points below the middle", 0, 29.5, true},
+        {"30 points below the middle", 0, 30, false},
+        {"30 points above the middle", 0, -30, false},
+        {"2 points left of the toggle's edge", -2, 0, true},
+        {"2.5 points left of the toggle's edge", -2.5, 0, false},
+    };
+    auto json = nlohmann::json::parse(shelfFlowDesktop);
+    json["system"]["statusBarThickness"] = 79;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(json.dump());
+        world().setSilent(401, true);
+        beginUsingShelf();
+        world().setSilent(401, false);
+        // Shown right of the toggle while the table says hidden again.
+        setWeightOnDisk(popKey, 60);
+        world().setExtraWidth(world().findItem("pop")->id, 31);
+        world().layoutIfNeeded();
+        ASSERT_TRUE(onScreen("pop"));
+        setWeightOnDisk(popKey, 200);
+
+        const Rect real = world().findItem("pop")->frame;
+        const Rect toggle = controller().toggle()->button()->window()->frame();
+        const double barMiddle = platform_->screens.screens().front().frame.maxY() - toggle.midY();
+        const double left = toggle.maxX() + c.fromToggleEdge;
+        const double middle = barMiddle + c.fromBarMiddle;
+        // As wide and as high as needed for its middle to stay over the extra.
+        const Size size{real.maxX() - left,
+                        2 * std::min(middle - real.minY(), real.maxY() - middle)};
+        ASSERT_GT(size.height, 0);
+        const auto element = world().elementOf(world().findItem("pop")->id);
+        world().setReportedValue(element, "AXPosition", Point{left, middle - size.height / 2});
+        world().setReportedValue(element, "AXSize", size);
+
+        clickToggle();
+        ASSERT_TRUE(env.runUntil([&] { return !shelf().isCheckingVisibility(); }));
+        env.runUntilIdle();
+        const auto titles = listedTitles();
+        EXPECT_EQ(std::find(titles.begin(), titles.end(), "Popper") == titles.end(), c.shown);
+    }
 }
 
 TEST_F(RememberedItemTest, ADismissalStopsTheCheck) {

@@ -1,5 +1,6 @@
 // Seeded random runs of the shelf as a restless user drives it: picks, clicks on the toggle,
-// Escape, clicks elsewhere and menu choices at random virtual times. Whatever the order, the
+// Escape, clicks elsewhere and menu choices at random virtual times, while displays change and
+// the layout editor opens and closes. Whatever the order, the
 // position table holds its original weights whenever no activation runs, nothing is left on
 // record at the end, and the panel is dismissed at most once per opening.
 //
@@ -35,15 +36,47 @@ class ShelfReliabilityTest : public ShelfFlowTest {
         int picks = 0;
         int stepsWithAMove = 0;
         int dismissals = 0;
+        int displayChanges = 0;
+        int editorOpenings = 0;
     };
 
-    enum class Action { toggle, pick, escape, clickElsewhere, chooseCommand, wait };
+    enum class Action {
+        toggle,
+        pick,
+        escape,
+        clickElsewhere,
+        chooseCommand,
+        wait,
+        changeDisplay,
+        openOrCloseEditor
+    };
 
     Action randomAction(std::mt19937& random) {
         // Picks are likelier while the panel lists something to pick.
         const bool canPick = shelf().isPanelVisible() && !shelf().panel().items().empty();
-        std::discrete_distribution<int> choose({3, canPick ? 6.0 : 0.0, 2, 2, 1, 3});
+        std::discrete_distribution<int> choose({3, canPick ? 6.0 : 0.0, 2, 2, 1, 3, 0.5, 0.5});
         return static_cast<Action>(choose(random));
+    }
+
+    // The display gets another size (as when a larger one is plugged in instead), and the
+    // application hears of it as the system tells it.
+    void changeDisplay() {
+        const bool larger = ++tally.displayChanges % 2 == 1;
+        world().setScreens({sim::ScenarioScreen{
+            "Main", larger ? Rect(0, 0, 1440, 900) : Rect(0, 0, 1200, 800), {}, {}}});
+        controller().screensChanged();
+    }
+
+    // The layout editor opens (arranging) or closes (shelf mode again), as the application
+    // switches between them.
+    void openOrCloseEditor() {
+        if (!controller().arranging()) {
+            ++tally.editorOpenings;
+            controller().setArranging(true);
+        } else {
+            controller().setArranging(false);
+            controller().beginUsingShelf();
+        }
     }
 
     void perform(Action action, std::mt19937& random, std::ostream& log) {
@@ -78,6 +111,14 @@ class ShelfReliabilityTest : public ShelfFlowTest {
                 }
                 break;
             case Action::wait:
+                break;
+            case Action::changeDisplay:
+                log << "display ";
+                changeDisplay();
+                break;
+            case Action::openOrCloseEditor:
+                log << (controller().arranging() ? "close-editor " : "open-editor ");
+                openOrCloseEditor();
                 break;
         }
     }
@@ -125,6 +166,9 @@ class ShelfReliabilityTest : public ShelfFlowTest {
         }
         // The user is done: once a last pick has opened what it opens, the user closes it, and
         // the activation ends.
+        if (controller().arranging()) {
+            openOrCloseEditor();
+        }
         env.fastForwardBy(seconds(3));
         user().typeKey(*sim::Keyboard::combination("escape"));
         user().click(Point{600, 500});
@@ -147,8 +191,11 @@ TEST_F(ShelfReliabilityTest, RandomUseLeavesTheTableAsItWas) {
     }
     std::cout << "[ shelf    ] " << seeds << " seeds of " << stepsPerSeed
               << " steps: " << tally.picks << " picks, " << tally.dismissals << " dismissals, "
-              << tally.stepsWithAMove << " checks during a temporary move; no failure\n";
+              << tally.stepsWithAMove << " checks during a temporary move, " << tally.displayChanges
+              << " display changes, " << tally.editorOpenings << " editor openings; no failure\n";
     EXPECT_GT(tally.picks, seeds * 10);
+    EXPECT_GT(tally.displayChanges, seeds);
+    EXPECT_GT(tally.editorOpenings, seeds);
     EXPECT_GT(tally.stepsWithAMove, seeds) << "the runs must reach temporary moves";
 }
 

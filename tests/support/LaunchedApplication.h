@@ -1,11 +1,11 @@
-// The application's position table, shelf and menu bar controller on a (simulated) platform,
-// made and joined as a launch makes them.
+// The application launched on a (simulated) platform the way the program launches it, with its
+// position table, shelf and menu bar controller at hand.
 
 #pragma once
 
-#include <filesystem>
 #include <memory>
 
+#include "app/MenuBarApplication.h"
 #include "base/RunLoop.h"
 #include "base/StringTable.h"
 #include "layout/MenuBarPositionTable.h"
@@ -16,26 +16,20 @@
 namespace quorvane::test {
 
 struct LaunchedApplication {
+    std::shared_ptr<MenuBarApplication> application;
     std::shared_ptr<MenuBarPositionTable> table;
     HiddenItemsShelf* shelf = nullptr;  // owned by the controller
     std::shared_ptr<MenuBarController> controller;
 };
 
-// `home` is the user's home folder, where the system's position table file lies.
 inline LaunchedApplication launchApplication(RunLoop& loop, platform::Platform& platform,
-                                             const StringTable& strings,
-                                             const std::filesystem::path& home) {
-    auto& p = platform;
-    LaunchedApplication application;
-    application.table = std::make_shared<MenuBarPositionTable>(
-        MenuBarPositionTable::systemFile(home),
-        MenuBarPositionTable::Services{p.userDefaults, p.preferences, p.bookmarks, p.files,
-                                       p.openPanel, strings});
-    auto shelf = std::make_unique<HiddenItemsShelf>(HiddenItemsShelf::Services{loop, p, strings},
-                                                    application.table);
-    application.shelf = shelf.get();
-    application.controller = MenuBarController::create({loop, p, strings}, std::move(shelf));
-    return application;
+                                             const StringTable& strings) {
+    LaunchedApplication launched;
+    launched.application = MenuBarApplication::launch({loop, platform, strings});
+    launched.table = launched.application->sharedTable();
+    launched.shelf = &launched.application->shelf();
+    launched.controller = launched.application->sharedController();
+    return launched;
 }
 
 }  // namespace quorvane::test
