@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Text.h"
 #include "sim/windows/MenuTracker.h"
 #include "sim/windows/SimAlert.h"
 #include "sim/windows/SimButton.h"
@@ -12,8 +13,9 @@
 namespace quorvane::sim {
 namespace {
 
+// Names come from the user and from other applications: quoted short and printable.
 std::string inQuotes(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return text::quotedExcerpt(text);
 }
 
 std::string listed(const std::vector<std::string>& titles) {

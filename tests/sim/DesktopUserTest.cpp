@@ -143,6 +143,17 @@ INSTANTIATE_TEST_SUITE_P(
                                   "no alert is showing to answer \"OK\""}),
     [](const ::testing::TestParamInfo<RefusedCase>& tested) { return tested.param.name; });
 
+// A name in a message is quoted short and printable, however long and whatever its bytes.
+INSTANTIATE_TEST_SUITE_P(
+    Names, RefusedActionTest,
+    ::testing::Values(
+        RefusedCase{"huge",
+                    [](DesktopUser& user) { user.click(std::string(10'000'000, 'W') + "\xff"); },
+                    "nothing called \"" + std::string(80, 'W') + "\"\u2026 is on screen"},
+        RefusedCase{"noUtf8", [](DesktopUser& user) { user.click("Wi\xff\xfe-\"Fi\"\n"); },
+                    "nothing called \"Wi\\xff\\xfe-\\\"Fi\\\"\\x0a\" is on screen"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& tested) { return tested.param.name; });
+
 TEST_F(DesktopUserTest, ChoosesThroughThisApplicationsSubmenus) {
     startDesktop();
     popUpMenu();

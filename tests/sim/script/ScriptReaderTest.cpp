@@ -111,6 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"unknownAction", "clik Wi-Fi",
                  "unknown action \"clik\" (the actions: click, right-click, command-click, drag, "
                  "command-drag, key, choose, answer, wait, print, screenshot)"},
+        // What the line gave is quoted short and printable.
+        LineCase{"longActionThatIsNoUtf8", "\xff" + std::string(200, 'x') + " Wi-Fi",
+                 "unknown action \"\\xff" + std::string(79, 'x') +
+                     "\"\u2026 (the actions: click, right-click, command-click, drag, "
+                     "command-drag, key, choose, answer, wait, print, screenshot)"},
         LineCase{"quotedAction", "\"click\" Wi-Fi",
                  "unknown action \"click\" (the actions: click, right-click, command-click, drag, "
                  "command-drag, key, choose, answer, wait, print, screenshot)"},
