@@ -70,7 +70,8 @@ double duration(const Json& value, const std::string& where) {
     return numberInRange(value, where, 0, ScenarioLimits::duration, "seconds");
 }
 
-ScenarioMenuItem menuItem(const Json& value, const std::string& where, int depth) {
+// `submenuLevel`: how deep below the extra's menu a submenu of this item lies (1 in that menu).
+ScenarioMenuItem menuItem(const Json& value, const std::string& where, int submenuLevel) {
     ScenarioMenuItem item;
     if (value.is_string()) {
         item.title = value.get<std::string>();
@@ -87,12 +88,12 @@ ScenarioMenuItem menuItem(const Json& value, const std::string& where, int depth
         if (!submenu->is_array()) {
             fail(place, "expected a list of menu items");
         }
-        if (depth >= ScenarioLimits::menuDepth) {
-            fail(place, "menus nest at most " + std::to_string(ScenarioLimits::menuDepth) +
+        if (submenuLevel > ScenarioLimits::submenuDepth) {
+            fail(place, "submenus nest at most " + std::to_string(ScenarioLimits::submenuDepth) +
                             " levels deep");
         }
         for (std::size_t i = 0; i < submenu->size(); ++i) {
-            item.submenu.push_back(menuItem((*submenu)[i], at(place, i), depth + 1));
+            item.submenu.push_back(menuItem((*submenu)[i], at(place, i), submenuLevel + 1));
         }
     }
     return item;

@@ -36,9 +36,9 @@ class ScenarioError : public std::runtime_error {
 
 // What a scenario may ask for.
 struct ScenarioLimits {
-    // Submenus inside submenus, counting the extra's own menu as the first level.
-    static constexpr int menuDepth = 16;
-    // Objects and lists inside each other anywhere in the text; the deepest menus take 37.
+    // Submenus one inside another below an extra's own menu.
+    static constexpr int submenuDepth = 16;
+    // Objects and lists inside each other anywhere in the text; the deepest menus take 39.
     static constexpr int jsonDepth = 64;
     // Groups wrapped around an extra in its Accessibility tree.
     static constexpr int nesting = 16;

@@ -20,14 +20,14 @@ std::string withExtras(const std::string& extras) {
     return withScreen(R"("applications": [{"name": "A", "extras": [)" + extras + "]}]");
 }
 
-// A submenu nested `depth` levels below the extra's menu.
-std::string withMenuDepth(int depth) {
+// `depth` submenus one inside another below the extra's menu.
+std::string withSubmenuDepth(int depth) {
     std::string menu;
-    for (int level = 1; level < depth; ++level) {
+    for (int level = 0; level < depth; ++level) {
         menu += R"({"submenu": [)";
     }
     menu += R"({"title": "leaf"})";
-    for (int level = 1; level < depth; ++level) {
+    for (int level = 0; level < depth; ++level) {
         menu += "]}";
     }
     return withExtras(R"({"menu": [)" + menu + "]}");
@@ -76,11 +76,11 @@ TEST(ScenarioTest, MalformedScenariosAreRefusedWithTheirPlace) {
 }
 
 TEST(ScenarioTest, NonsenseThatReadsAsJsonIsRefusedWithItsPlace) {
-    const std::string deepest = withMenuDepth(400'000);
+    const std::string deepest = withSubmenuDepth(400'000);
     const Refusal cases[] = {
         // Menus nest only so deep, however deep the text goes.
-        {withMenuDepth(ScenarioLimits::menuDepth + 1),
-         "].submenu: menus nest at most 16 levels deep"},
+        {withSubmenuDepth(ScenarioLimits::submenuDepth + 1),
+         "].submenu: submenus nest at most 16 levels deep"},
         {deepest, "scenario: nested deeper than 64 levels at offset 473"},
         {std::string(100, '[') + std::string(100, ']'), "nested deeper than 64 levels"},
         // Durations.
@@ -153,7 +153,7 @@ TEST(ScenarioTest, NonsenseThatReadsAsJsonIsRefusedWithItsPlace) {
 
 TEST(ScenarioTest, TheLimitsThemselvesAreAccepted) {
     const std::string cases[] = {
-        withMenuDepth(ScenarioLimits::menuDepth),
+        withSubmenuDepth(ScenarioLimits::submenuDepth),
         withExtras(R"({"nesting": 16, "popup": {"closeAfter": 86400}})"),
         withScreen(R"("applications": [{"name": "A", "pid": 99999, "responseDelay": 0}])"),
         withScreen(R"("system": {"statusBarThickness": 1})"),
