@@ -50,7 +50,8 @@ void expectRefused(const Refusal& c) {
 
 TEST(ScenarioTest, MalformedScenariosAreRefusedWithTheirPlace) {
     const Refusal cases[] = {
-        {"{", "not valid JSON"},
+        {"{",
+         "scenario: line 1, column 2: not valid JSON: the text ends before the value is complete"},
         {R"({"screens": []})", "scenario.screens: at least one screen"},
         {R"({"screns": []})", "unknown key \"screns\""},
         {R"({"screens": [{"frame": [10, 0, 100, 100]}]})",
@@ -81,7 +82,7 @@ TEST(ScenarioTest, NonsenseThatReadsAsJsonIsRefusedWithItsPlace) {
         // Menus nest only so deep, however deep the text goes.
         {withSubmenuDepth(ScenarioLimits::submenuDepth + 1),
          "].submenu: submenus nest at most 16 levels deep"},
-        {deepest, "scenario: nested deeper than 64 levels at offset 473"},
+        {deepest, "scenario: line 1, column 474: nested deeper than 64 levels"},
         {std::string(100, '[') + std::string(100, ']'), "nested deeper than 64 levels"},
         // Durations.
         {withExtras(R"({"popup": {"closeAfter": -5}})"),
@@ -134,10 +135,18 @@ TEST(ScenarioTest, NonsenseThatReadsAsJsonIsRefusedWithItsPlace) {
         {R"({"screens": [{"frame": [0, 0, 10, 10]}], "screens": []})",
          "scenario.screens: given twice"},
         {std::string(R"({"screens": [{"frame": [0, 0, 10, 10]}]})") + '\0' + "garbage",
-         "scenario: a NUL byte at offset 40"},
-        {R"({"screens": [{"frame": [0, 0, 10, 10]}]} {})", "not valid JSON"},
+         "scenario: line 1, column 41: a NUL byte (nothing may follow the JSON value)"},
+        // Where the text stops being JSON, by line and column (in characters), and why.
+        {R"({"screens": [{"frame": [0, 0, 10, 10]}]} {})",
+         "scenario: line 1, column 42: not valid JSON: nothing may follow the value"},
         {R"({"screens": [{"frame": [0, 0, 1e400, 10]}]})",
-         "not valid JSON: [json.exception.out_of_range"},
+         "scenario: line 1, column 31: the number \"1e400\" is beyond what a double holds"},
+        {R"({"screens": [{"name": "Écran", "frame": [0, 0, 10, 10],}]})",
+         "scenario: line 1, column 56: not valid JSON: unexpected \"}\""},
+        {"{\n  \"screens\": [\n    {\"frame\": [0, 0, 10, 10]}\n  ]\n  \"pointer\": [1, 1]\n}",
+         "scenario: line 5, column 3: not valid JSON: unexpected \"\\\"pointer\\\"\""},
+        {"{\"screens\": [{\"name\": \"Two\nlines\"}]}",
+         "scenario: line 1, column 27: not valid JSON: a text in quotes that is not closed"},
         // The status bar's stated thickness.
         {withScreen(R"("system": {"statusBarThickness": 0.5})"),
          "scenario.system.statusBarThickness: expected 1 to 79 points"},
