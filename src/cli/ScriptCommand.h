@@ -23,8 +23,8 @@ struct ScriptOptions {
     TableAccess tableAccess = TableAccess::remembered;
 };
 
-// Exit status: 0, or 65 for a bad scenario or a bad line, 66 for a script that cannot be read,
-// 70 when the desktop cannot be built, 74 when a screenshot cannot be written.
+// Exit status: 0, or 65 for a bad scenario or a bad line, 66 for a scenario or script that
+// cannot be read, 70 when the desktop cannot be built, 74 when a screenshot cannot be written.
 int runScript(const ScriptOptions& options, std::istream& in, std::ostream& out,
               std::ostream& errors);
 

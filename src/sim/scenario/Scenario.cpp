@@ -1,11 +1,10 @@
 #include "sim/scenario/Scenario.h"
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
 
+#include "base/FileContents.h"
 #include "sim/apps/ProcessIdentifiers.h"
 #include "sim/menubar/StatusItemKey.h"
 #include "sim/scenario/ScenarioJson.h"
@@ -478,16 +477,16 @@ Scenario Scenario::parse(std::string_view json) {
 }
 
 Scenario Scenario::load(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw ScenarioError(path.string() + ": cannot be read");
+    std::error_code error;
+    const auto contents = readFileContents(path, error);
+    if (!contents) {
+        throw ScenarioError(path.string() + ": cannot be read (" + error.message() + ")",
+                            ScenarioError::Kind::unreadable);
     }
-    std::ostringstream contents;
-    contents << file.rdbuf();
     try {
-        return parse(contents.str());
-    } catch (const ScenarioError& error) {
-        throw ScenarioError(path.string() + ": " + error.what());
+        return parse(*contents);
+    } catch (const ScenarioError& fault) {
+        throw ScenarioError(path.string() + ": " + fault.what());
     }
 }
 

@@ -31,7 +31,16 @@ namespace quorvane::sim {
 // A scenario that cannot be read or makes no sense; what() names the place and the fault.
 class ScenarioError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    // A file that cannot be read at all, or what a scenario says.
+    enum class Kind { unreadable, content };
+
+    explicit ScenarioError(const std::string& what, Kind kind = Kind::content)
+        : std::runtime_error(what), kind_(kind) {}
+
+    Kind kind() const { return kind_; }
+
+  private:
+    Kind kind_;
 };
 
 // What a scenario may ask for.

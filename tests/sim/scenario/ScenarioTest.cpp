@@ -76,6 +76,28 @@ TEST(ScenarioTest, MalformedScenariosAreRefusedWithTheirPlace) {
     EXPECT_THROW(Scenario::load("/nonexistent/scenario.json"), ScenarioError);
 }
 
+// A file that cannot be read at all (missing, or a folder) is told apart from one that says
+// something wrong.
+TEST(ScenarioTest, AFileThatCannotBeReadIsNotReadAsAnEmptyOne) {
+    const auto kindOf = [](const std::filesystem::path& path) {
+        try {
+            Scenario::load(path);
+        } catch (const ScenarioError& error) {
+            return std::pair(error.kind(), std::string(error.what()));
+        }
+        return std::pair(ScenarioError::Kind::content, std::string("loaded"));
+    };
+    const auto folder = std::filesystem::path(QUORVANE_RESOURCE_DIR) / "scenarios";
+    EXPECT_EQ(kindOf(folder), std::pair(ScenarioError::Kind::unreadable,
+                                        folder.string() + ": cannot be read (Is a directory)"));
+    EXPECT_EQ(kindOf("/nonexistent/scenario.json"),
+              std::pair(ScenarioError::Kind::unreadable,
+                        std::string("/nonexistent/scenario.json: cannot be read (No such file or "
+                                    "directory)")));
+    EXPECT_EQ(kindOf("/dev/null").first, ScenarioError::Kind::content)
+        << kindOf("/dev/null").second;
+}
+
 TEST(ScenarioTest, NonsenseThatReadsAsJsonIsRefusedWithItsPlace) {
     const std::string deepest = withSubmenuDepth(400'000);
     const Refusal cases[] = {
