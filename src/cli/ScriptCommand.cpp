@@ -71,17 +71,21 @@ int playFile(Session& session, std::istream& script) {
     return exitStatus::success;
 }
 
+// Goes on after a failed line, and ends with the status of the first one that failed.
 int playInteractively(Session& session, std::istream& in) {
     session.player().printScreen();
+    int firstFailure = exitStatus::success;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         std::optional<sim::ScriptAction> acted;
-        if (session.play(line, number, &acted) == 0 && acted &&
-            acted->kind != sim::ScriptAction::Kind::print) {
+        const int status = session.play(line, number, &acted);
+        if (status != exitStatus::success) {
+            firstFailure = firstFailure == exitStatus::success ? status : firstFailure;
+        } else if (acted && acted->kind != sim::ScriptAction::Kind::print) {
             session.player().printScreen();
         }
     }
-    return exitStatus::success;
+    return firstFailure;
 }
 
 }  // namespace

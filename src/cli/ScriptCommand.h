@@ -4,7 +4,8 @@
 // on it, one action a line, on virtual time. From a script file it stops at the first line that
 // is not an action or names something not on screen, with the line's number and what is wrong;
 // nothing else on the desktop changes. Interactively (the lines from `in`) it prints the screen
-// at the start and after each line, and reports a bad line and goes on.
+// at the start and after each line, and reports a bad line and goes on; the run then ends with
+// the status of the first line that failed.
 
 #include <filesystem>
 #include <istream>
