@@ -32,14 +32,15 @@ bool withinDuration(double seconds) {
     return std::isfinite(seconds) && seconds >= 0 && seconds <= ScenarioLimits::duration;
 }
 
-int menuDepth(const std::vector<ScenarioMenuItem>& menu) {
+// How deep the submenus below a menu go (0 when it has none).
+int submenuDepth(const std::vector<ScenarioMenuItem>& menu) {
     int deepest = 0;
     for (const ScenarioMenuItem& item : menu) {
         if (!item.submenu.empty()) {
-            deepest = std::max(deepest, menuDepth(item.submenu));
+            deepest = std::max(deepest, submenuDepth(item.submenu) + 1);
         }
     }
-    return menu.empty() ? 0 : deepest + 1;
+    return deepest;
 }
 
 void checkScreens(const Scenario& scenario) {
@@ -76,7 +77,7 @@ void checkApplications(const Scenario& scenario) {
             const auto& extra = application.extras[i];
             expect(keys.insert(extra.tableKey(owner, i)).second);
             expect(extra.nesting >= 0 && extra.nesting <= ScenarioLimits::nesting);
-            expect(menuDepth(extra.menu) <= ScenarioLimits::menuDepth);
+            expect(submenuDepth(extra.menu) <= ScenarioLimits::submenuDepth);
             if (extra.popup && extra.popup->closeAfter) {
                 expect(withinDuration(*extra.popup->closeAfter));
             }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -13,7 +12,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "base/FileReplacement.h"
+#include "base/FileContents.h"
 #include "base/Text.h"
 
 namespace quorvane {
@@ -367,17 +366,15 @@ std::vector<std::uint8_t> PropertyList::serialize(Format format) const {
 }
 
 PropertyList PropertyList::readFile(const std::filesystem::path& path, Format* detected) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw PropertyListError("cannot read " + path.string());
-    }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        throw PropertyListError("cannot read " + path.string());
+    std::error_code failure;
+    const auto contents = readFileContents(path, failure);
+    if (!contents) {
+        throw PropertyListError("cannot read " + path.string() + ": " + failure.message());
     }
     try {
-        return parse(bytes, detected);
+        return parse(
+            std::span(reinterpret_cast<const std::uint8_t*>(contents->data()), contents->size()),
+            detected);
     } catch (const PropertyListError& error) {
         throw PropertyListError(path.string() + ": " + error.what());
     }

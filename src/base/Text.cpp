@@ -87,6 +87,41 @@ std::size_t characterCount(std::string_view text) {
     return count;
 }
 
+std::string quotedExcerpt(std::string_view text, std::size_t limit) {
+    std::string result = "\"";
+    std::size_t count = 0;
+    bool cut = false;
+    const auto escaped = [&result](std::string_view bytes) {
+        static constexpr char digits[] = "0123456789abcdef";
+        for (const char c : bytes) {
+            const auto byte = static_cast<unsigned char>(c);
+            result += "\\x";
+            result += digits[byte >> 4];
+            result += digits[byte & 0xf];
+        }
+    };
+    forEachCharacter(text, [&](UChar32 scalar, std::size_t start, std::size_t next) {
+        if (count == limit) {
+            cut = true;
+            return false;
+        }
+        ++count;
+        const std::string_view bytes = text.substr(start, next - start);
+        if (scalar == '"' || scalar == '\\') {
+            result += '\\';
+            result += bytes;
+        } else if (scalar < 0x20 || scalar == 0x7f || (scalar >= 0x80 && scalar < 0xa0)) {
+            // Ill-formed sequences come as a negative scalar.
+            escaped(bytes);
+        } else {
+            result += bytes;
+        }
+        return true;
+    });
+    result += cut ? "\"\u2026" : "\"";
+    return result;
+}
+
 std::vector<std::string> split(std::string_view text, char separator) {
     std::vector<std::string> parts;
     std::size_t start = 0;

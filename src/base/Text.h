@@ -33,6 +33,12 @@ std::size_t characterCount(std::string_view text);
 // texts always are, and only such a text survives a round trip through other encodings.
 bool isWellFormedUtf8(std::string_view text);
 
+// The text in double quotes for a message: at most `limit` characters of it (then "…" after
+// the closing quote), a quote or backslash preceded by a backslash, and control characters and
+// bytes that are not well-formed UTF-8 as \xNN. So a message stays one short, readable line
+// whatever the user gave.
+std::string quotedExcerpt(std::string_view text, std::size_t limit = 80);
+
 std::vector<std::string> split(std::string_view text, char separator);
 
 // Last component of a slash-separated path ("" for "", the text itself when it has no slash).

@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "base/PropertyList.h"
 #include "base/RunLoop.h"
+#include "cli/ExitStatus.h"
 #include "sim/Desktop.h"
 #include "sim/scenario/Scenario.h"
 
@@ -14,7 +15,7 @@ int printMenuBar(const std::filesystem::path& path, std::ostream& out, std::ostr
         scenario = sim::Scenario::load(path);
     } catch (const sim::ScenarioError& error) {
         errors << "quorvane: " << error.what() << "\n";
-        return 65;
+        return exitStatus::ofScenario(error);
     }
     try {
         VirtualClock clock;
@@ -25,12 +26,12 @@ int printMenuBar(const std::filesystem::path& path, std::ostream& out, std::ostr
     } catch (const sim::ScenarioError& error) {
         // What the scenario asks of this desktop that it cannot have.
         errors << "quorvane: " << path.string() << ": " << error.what() << "\n";
-        return 65;
+        return exitStatus::badInput;
     } catch (const std::exception& error) {
         errors << "quorvane: cannot build the desktop: " << error.what() << "\n";
-        return 70;
+        return exitStatus::internal;
     }
-    return 0;
+    return exitStatus::success;
 }
 
 }  // namespace quorvane::cli

@@ -1,11 +1,13 @@
 #include "cli/ScriptCommand.h"
 
-#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
+#include "base/FileContents.h"
 #include "base/StringTable.h"
 #include "base/TaskEnvironment.h"
+#include "cli/ExitStatus.h"
 #include "cli/ShelfApplication.h"
 #include "sim/Desktop.h"
 #include "sim/DesktopUser.h"
@@ -38,13 +40,13 @@ class Session {
             if (acted) {
                 *acted = action;
             }
-            return 0;
+            return exitStatus::success;
         } catch (const sim::ScriptError& error) {
-            return fail(number, error.what(), 65);
+            return fail(number, error.what(), exitStatus::badInput);
         } catch (const sim::UserActionError& error) {
-            return fail(number, error.what(), 65);
+            return fail(number, error.what(), exitStatus::badInput);
         } catch (const std::runtime_error& error) {
-            return fail(number, error.what(), 74);
+            return fail(number, error.what(), exitStatus::cannotWrite);
         }
     }
 
@@ -66,42 +68,50 @@ int playFile(Session& session, std::istream& script) {
             return status;
         }
     }
-    return 0;
+    return exitStatus::success;
 }
 
+// Goes on after a failed line, and ends with the status of the first one that failed.
 int playInteractively(Session& session, std::istream& in) {
     session.player().printScreen();
+    int firstFailure = exitStatus::success;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         std::optional<sim::ScriptAction> acted;
-        if (session.play(line, number, &acted) == 0 && acted &&
-            acted->kind != sim::ScriptAction::Kind::print) {
+        const int status = session.play(line, number, &acted);
+        if (status != exitStatus::success) {
+            firstFailure = firstFailure == exitStatus::success ? status : firstFailure;
+        } else if (acted && acted->kind != sim::ScriptAction::Kind::print) {
             session.player().printScreen();
         }
     }
-    return 0;
+    return firstFailure;
 }
 
 }  // namespace
 
 int runScript(const ScriptOptions& options, std::istream& in, std::ostream& out,
               std::ostream& errors) {
-    std::ifstream file;
+    // The whole script is read first: a file that cannot be read runs nothing.
+    std::istringstream file;
     if (options.script) {
-        file.open(*options.script);
-        if (!file) {
-            errors << "quorvane: " << options.script->string() << ": cannot be read\n";
-            return 66;
+        std::error_code error;
+        const auto contents = readFileContents(*options.script, error);
+        if (!contents) {
+            errors << "quorvane: " << options.script->string() << ": cannot be read ("
+                   << error.message() << ")\n";
+            return exitStatus::unreadable;
         }
+        file.str(*contents);
     }
     sim::Scenario scenario;
     try {
         scenario = sim::Scenario::load(options.scenario);
     } catch (const sim::ScenarioError& error) {
         errors << "quorvane: " << error.what() << "\n";
-        return 65;
+        return exitStatus::ofScenario(error);
     }
-    int status = 0;
+    int status = exitStatus::success;
     try {
         TaskEnvironment env;
         sim::Desktop::Options desktopOptions;
@@ -117,10 +127,10 @@ int runScript(const ScriptOptions& options, std::istream& in, std::ostream& out,
         status = options.script ? playFile(session, file) : playInteractively(session, in);
     } catch (const sim::ScenarioError& error) {
         errors << "quorvane: " << options.scenario.string() << ": " << error.what() << "\n";
-        return 65;
+        return exitStatus::badInput;
     } catch (const std::exception& error) {
         errors << "quorvane: cannot build the desktop: " << error.what() << "\n";
-        return 70;
+        return exitStatus::internal;
     }
     return status;
 }

@@ -4,7 +4,8 @@
 // on it, one action a line, on virtual time. From a script file it stops at the first line that
 // is not an action or names something not on screen, with the line's number and what is wrong;
 // nothing else on the desktop changes. Interactively (the lines from `in`) it prints the screen
-// at the start and after each line, and reports a bad line and goes on.
+// at the start and after each line, and reports a bad line and goes on; the run then ends with
+// the status of the first line that failed.
 
 #include <filesystem>
 #include <istream>
@@ -23,8 +24,8 @@ struct ScriptOptions {
     TableAccess tableAccess = TableAccess::remembered;
 };
 
-// Exit status: 0, or 65 for a bad scenario or a bad line, 66 for a script that cannot be read,
-// 70 when the desktop cannot be built, 74 when a screenshot cannot be written.
+// Exit status: 0, or 65 for a bad scenario or a bad line, 66 for a scenario or script that
+// cannot be read, 70 when the desktop cannot be built, 74 when a screenshot cannot be written.
 int runScript(const ScriptOptions& options, std::istream& in, std::ostream& out,
               std::ostream& errors);
 

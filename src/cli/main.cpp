@@ -1,12 +1,15 @@
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
-#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "cli/ExitStatus.h"
 #include "cli/PositionsCommand.h"
 #include "cli/PrintMenuBarCommand.h"
 #include "cli/ProcessModes.h"
+#include "cli/ProgramOptions.h"
 #include "cli/ScriptCommand.h"
 #include "sim/windows/Canvas.h"
 
@@ -33,7 +36,40 @@ constexpr std::string_view usage =
     "  --screenshots DIR     where the script's screenshots go (default: screenshots)\n"
     "  --no-table-access     start as if you had never let Quorvane change the menu bar's\n"
     "                        position table: the shelf then shows the hidden section for a\n"
-    "                        moment instead of moving an extra into view\n";
+    "                        moment instead of moving an extra into view\n"
+    "\n"
+    "Exit status: 0 when all went well, 1 when positions cannot read its table, 64 for\n"
+    "arguments it cannot follow, 65 for a scenario or script line that makes no sense, 66 for\n"
+    "a scenario or script that cannot be read, 70 when the desktop cannot be built, 74 when a\n"
+    "screenshot cannot be written.\n";
+
+int runAction(const quorvane::cli::ProgramOptions& options) {
+    using Action = quorvane::cli::ProgramOptions::Action;
+    const std::filesystem::path scenario = options.scenario.value_or(
+        std::filesystem::path(QUORVANE_RESOURCE_DIR) / "scenarios/laptop.json");
+    switch (options.action) {
+        case Action::usage:
+        case Action::help:
+            std::cout << usage;
+            return 0;
+        case Action::version:
+            std::cout << "quorvane " << QUORVANE_VERSION << "\n";
+            return 0;
+        case Action::printMenuBar:
+            return quorvane::cli::printMenuBar(scenario, std::cout, std::cerr);
+        case Action::script:
+        case Action::interactive: {
+            const int status = quorvane::cli::runScript(
+                {scenario, options.script, options.screenshots.value_or("screenshots"),
+                 options.tableAccess},
+                std::cin, std::cout, std::cerr);
+            // The program ends here: nothing draws any more.
+            quorvane::sim::Canvas::releaseFontCaches();
+            return status;
+        }
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -41,75 +77,20 @@ int main(int argc, char** argv) {
     if (const auto status = quorvane::cli::runProcessMode(argc, argv)) {
         return *status;
     }
-    if (argc > 1 && std::string_view(argv[1]) == "positions") {
-        const std::vector<std::string_view> arguments(argv + 2, argv + argc);
-        return quorvane::cli::runPositionsCommand(arguments, std::cout, std::cerr);
+    const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+    if (!arguments.empty() && arguments.front() == "positions") {
+        return quorvane::cli::runPositionsCommand(std::span(arguments).subspan(1), std::cout,
+                                                  std::cerr);
     }
-    std::optional<std::filesystem::path> scenario;
-    std::optional<std::filesystem::path> script;
-    std::optional<std::filesystem::path> screenshots;
-    bool printMenuBar = false;
-    bool interactive = false;
-    auto tableAccess = quorvane::cli::TableAccess::remembered;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
-            std::cout << usage;
-            return 0;
+    quorvane::cli::ProgramOptions options;
+    try {
+        options = quorvane::cli::ProgramOptions::parse(arguments);
+    } catch (const quorvane::cli::UsageError& error) {
+        std::cerr << "quorvane: " << error.what() << "\n";
+        if (error.usage() == quorvane::cli::UsageError::Usage::show) {
+            std::cerr << usage;
         }
-        if (argument == "--version") {
-            std::cout << "quorvane " << QUORVANE_VERSION << "\n";
-            return 0;
-        }
-        if (argument == "--scenario" || argument == "--script" || argument == "--screenshots") {
-            if (i + 1 >= argc) {
-                std::cerr << "quorvane: " << argument << " needs a "
-                          << (argument == "--screenshots" ? "folder" : "file") << "\n";
-                return 64;
-            }
-            auto& value = argument == "--scenario" ? scenario
-                          : argument == "--script" ? script
-                                                   : screenshots;
-            value = argv[++i];
-            continue;
-        }
-        if (argument == "--print-menubar") {
-            printMenuBar = true;
-            continue;
-        }
-        if (argument == "--interactive") {
-            interactive = true;
-            continue;
-        }
-        if (argument == "--no-table-access") {
-            tableAccess = quorvane::cli::TableAccess::none;
-            continue;
-        }
-        std::cerr << "quorvane: unknown option " << argument << "\n" << usage;
-        return 64;
+        return quorvane::cli::exitStatus::usage;
     }
-    const std::filesystem::path scenarioFile =
-        scenario.value_or(std::filesystem::path(QUORVANE_RESOURCE_DIR) / "scenarios/laptop.json");
-    if (printMenuBar) {
-        return quorvane::cli::printMenuBar(scenarioFile, std::cout, std::cerr);
-    }
-    if (script && interactive) {
-        std::cerr << "quorvane: --script and --interactive do not go together\n";
-        return 64;
-    }
-    if (script || interactive) {
-        const int status = quorvane::cli::runScript(
-            {scenarioFile, script, screenshots.value_or("screenshots"), tableAccess}, std::cin,
-            std::cout, std::cerr);
-        // The program ends here: nothing draws any more.
-        quorvane::sim::Canvas::releaseFontCaches();
-        return status;
-    }
-    if (screenshots || tableAccess != quorvane::cli::TableAccess::remembered) {
-        std::cerr << "quorvane: " << (screenshots ? "--screenshots" : "--no-table-access")
-                  << " needs --script or --interactive\n";
-        return 64;
-    }
-    std::cout << usage;
-    return 0;
+    return runAction(options);
 }

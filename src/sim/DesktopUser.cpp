@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/Text.h"
+#include "sim/menubar/MenuBarRenderer.h"
 #include "sim/windows/MenuTracker.h"
 #include "sim/windows/SimAlert.h"
 #include "sim/windows/SimButton.h"
@@ -12,8 +14,9 @@
 namespace quorvane::sim {
 namespace {
 
+// Names come from the user and from other applications: quoted short and printable.
 std::string inQuotes(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return text::quotedExcerpt(text);
 }
 
 std::string listed(const std::vector<std::string>& titles) {
@@ -46,9 +49,12 @@ std::optional<Rect> DesktopUser::frameOf(std::string_view name) {
     if (const auto item = world_.findItem(name); item && item->onScreen) {
         return item->frame;
     }
-    // As the menu bar's text shows it.
+    if (const auto window = server_.findWindow(name)) {
+        return window->frame;
+    }
+    // As the menu bar's text shows it, or with its line breaks.
     for (const PlacedItem& item : world_.statusItems()) {
-        if (item.onScreen && item.label == name) {
+        if (item.onScreen && (MenuBarRenderer::lineLabel(item) == name || item.label == name)) {
             return item.frame;
         }
     }

@@ -1,9 +1,10 @@
 #pragma once
 
 // The simulated user, for tests and scripts: finds what the screen shows (this application's
-// views by accessibility identifier, status items by identifier, title or autosave name) and
-// acts on it the way a person does, through the desktop's real input: the pointer moves there,
-// the button goes down and up at the centre, and hit testing decides who gets the click.
+// views and windows by accessibility identifier, status items by identifier, title, autosave
+// name or label) and acts on it the way a person does, through the desktop's real input: the
+// pointer moves there, the button goes down and up at the centre, and hit testing decides who
+// gets the click.
 //
 // Every action checks first that what it names is on screen, and throws UserActionError (its
 // text names what is missing) before it touches anything. Between its events the user lets
@@ -39,9 +40,10 @@ class DesktopUser {
     // This application's on-screen view with that accessibility identifier, laid out.
     SimView* findView(std::string_view identifier) { return server_.findView(identifier); }
     // The global frame (top-left origin) of such a view, else of the status item on screen
-    // with that identifier, title or autosave name, else with that label (as the menu bar's
-    // text shows it), else of this application's view with that accessibility label; none
-    // when nothing of that name is on screen.
+    // with that identifier, title or autosave name, else of this application's window with
+    // that accessibility identifier, else of the status item with that label (as the menu
+    // bar's text shows it, line breaks as spaces), else of this application's view with that
+    // accessibility label; none when nothing of that name is on screen.
     std::optional<Rect> frameOf(std::string_view name);
     // The centre of what frameOf() finds.
     Point locate(std::string_view name);

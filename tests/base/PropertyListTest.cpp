@@ -58,6 +58,20 @@ TEST(PropertyListTest, MalformedDataIsAClearError) {
     }
 }
 
+// A file that cannot be read is the same clear error as one that is no property list: a
+// folder opens like a file, and the standard streams then throw from inside their buffer.
+TEST(PropertyListTest, AFileThatCannotBeReadIsAClearError) {
+    const std::string cases[] = {"/tmp", "/nonexistent/file.plist", "/dev/null"};
+    for (const auto& path : cases) {
+        EXPECT_THROW(PropertyList::readFile(path), PropertyListError) << path;
+    }
+    try {
+        PropertyList::readFile("/tmp");
+    } catch (const PropertyListError& error) {
+        EXPECT_STREQ(error.what(), "cannot read /tmp: Is a directory");
+    }
+}
+
 // A binary list of one dictionary {key: 1}, the key written as the given string object.
 std::vector<std::uint8_t> binaryWithKey(std::vector<std::uint8_t> keyObject) {
     std::vector<std::uint8_t> bytes{'b', 'p', 'l', 'i', 's', 't', '0', '0', 0xD1, 0x01, 0x02};

@@ -91,6 +91,32 @@ TEST(TextTest, CharacterCountCountsEachIllFormedSequenceOnce) {
     }
 }
 
+TEST(TextTest, QuotedExcerptIsShortAndEscapesWhatIsNotPrintableText) {
+    struct Case {
+        std::string input;
+        std::size_t limit;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Wi-Fi", 80, "\"Wi-Fi\""},
+        {"", 80, "\"\""},
+        {"say \"hi\" \\o/", 80, "\"say \\\"hi\\\" \\\\o/\""},
+        {"a\nb\x1b\x7f", 80, "\"a\\x0ab\\x1b\\x7f\""},
+        // Ill-formed UTF-8, byte by byte; well-formed characters as they are.
+        {"\xff\xe4\xb8 中\xc0\x80", 80, "\"\\xff\\xe4\\xb8 中\\xc0\\x80\""},
+        // C1 controls are escaped too.
+        {"x\u0085y", 80, "\"x\\xc2\\x85y\""},
+        // Counted in characters: the limit itself fits, one more is cut.
+        {"中文字", 3, "\"中文字\""},
+        {"中文字符", 3, "\"中文字\"\u2026"},
+        {std::string(10'000'000, 'x'), 80, "\"" + std::string(80, 'x') + "\"\u2026"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text::quotedExcerpt(c.input, c.limit), c.expected)
+            << testing::PrintToString(c.input.substr(0, 40));
+    }
+}
+
 TEST(TextTest, PathsAndCase) {
     EXPECT_EQ(text::lastPathComponent("/Applications/Example.app/Contents/MacOS/Example"),
               "Example");

@@ -74,6 +74,35 @@ TEST_F(DesktopUserTest, FindsViewsAndStatusItemsByTheirNames) {
     EXPECT_FALSE(user().frameOf("Quorvane.panel.button")) << "its window left the screen";
 }
 
+// Every identifier the transcript shows: this application's windows and status item buttons
+// have them too.
+TEST_F(DesktopUserTest, FindsThisApplicationsWindowsAndStatusItemsByIdentifier) {
+    startDesktop();
+    auto panel = showPanel();
+    panel->setAccessibilityIdentifier("Quorvane.panel");
+    auto own = addStatusItem();
+    own->button()->setAccessibilityIdentifier("Quorvane.own");
+    env.runUntilIdle();
+    EXPECT_EQ(user().frameOf("Quorvane.panel"), server().toGlobal(panel->frame()));
+    EXPECT_EQ(user().frameOf("Quorvane.own"), world().findItem("Own")->frame);
+    EXPECT_NE(user().windowTranscript().find(" id Quorvane.panel\n"), std::string::npos)
+        << user().windowTranscript();
+    panel->orderOut();
+    EXPECT_FALSE(user().frameOf("Quorvane.panel")) << "its window left the screen";
+}
+
+// The menu bar's line shows a title's line breaks as spaces; the user names it so.
+TEST_F(DesktopUserTest, FindsAnExtraByItsLabelAsTheMenuBarLineShowsIt) {
+    start(R"({"screens": [{"frame": [0, 0, 1000, 700]}],
+              "applications": [{"name": "Sync", "extras": [{"title": "Sync\nUp to date"}]}]})");
+    ASSERT_NE(desktop().renderMenuBars().find("[Sync Up to date]"), std::string::npos)
+        << desktop().renderMenuBars();
+    const Rect frame = world().statusItems().front().frame;
+    EXPECT_EQ(user().frameOf("Sync Up to date"), frame);
+    EXPECT_EQ(user().frameOf("Sync\nUp to date"), frame);
+    EXPECT_FALSE(user().frameOf("Sync  Up to date"));
+}
+
 // An action that cannot be done, and what it says.
 struct RefusedCase {
     std::string name;
@@ -141,6 +170,17 @@ INSTANTIATE_TEST_SUITE_P(
                                   "the menu item \"Edit Layout…\" has no submenu"},
                       RefusedCase{"noAlert", [](DesktopUser& user) { user.answerAlert("OK"); },
                                   "no alert is showing to answer \"OK\""}),
+    [](const ::testing::TestParamInfo<RefusedCase>& tested) { return tested.param.name; });
+
+// A name in a message is quoted short and printable, however long and whatever its bytes.
+INSTANTIATE_TEST_SUITE_P(
+    Names, RefusedActionTest,
+    ::testing::Values(
+        RefusedCase{"huge",
+                    [](DesktopUser& user) { user.click(std::string(10'000'000, 'W') + "\xff"); },
+                    "nothing called \"" + std::string(80, 'W') + "\"\u2026 is on screen"},
+        RefusedCase{"noUtf8", [](DesktopUser& user) { user.click("Wi\xff\xfe-\"Fi\"\n"); },
+                    "nothing called \"Wi\\xff\\xfe-\\\"Fi\\\"\\x0a\" is on screen"}),
     [](const ::testing::TestParamInfo<RefusedCase>& tested) { return tested.param.name; });
 
 TEST_F(DesktopUserTest, ChoosesThroughThisApplicationsSubmenus) {

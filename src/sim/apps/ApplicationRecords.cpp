@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/FileReplacement.h"
+#include "base/FileContents.h"
 #include "sim/apps/ProcessTable.h"
 
 namespace quorvane::sim {

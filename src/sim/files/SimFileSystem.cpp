@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
-
+#include "base/FileContents.h"
 #include "sim/files/SystemPaths.h"
 
 namespace quorvane::sim {
@@ -73,13 +71,10 @@ bool SimFileSystem::holdsScope(const fs::path& file) const {
 std::optional<PropertyList::Data> SimFileSystem::contents(const fs::path& url) {
     std::optional<PropertyList::Data> result;
     if (faults_.fails(SimStep::fileRead) == SimFaults::Failure::none && isReachable(url)) {
-        std::ifstream in(located(url), std::ios::binary);
-        if (in) {
-            PropertyList::Data bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-            if (!in.bad()) {
-                result = std::move(bytes);
-            }
+        // A folder, like a missing file, cannot be read.
+        std::error_code error;
+        if (const auto bytes = readFileContents(located(url), error)) {
+            result = PropertyList::Data(bytes->begin(), bytes->end());
         }
     }
     faults_.completed(SimStep::fileRead);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/Text.h"
+
 namespace quorvane::sim {
 namespace {
 
@@ -74,6 +76,14 @@ constexpr Modifier modifiers[] = {
     {"control", platform::eventFlags::control},
 };
 
+bool isCapitalLetter(std::string_view name) {
+    return name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z';
+}
+
+bool isLetter(const KeyStroke& key) {
+    return key.characters.size() == 1 && key.characters[0] >= 'a' && key.characters[0] <= 'z';
+}
+
 }  // namespace
 
 std::optional<KeyStroke> Keyboard::key(std::string_view name) {
@@ -105,11 +115,21 @@ std::optional<Keyboard::Combination> Keyboard::combination(std::string_view text
             return std::nullopt;
         }
     }
-    const auto key = Keyboard::key(text);
+    // A capital letter is its key with shift, as the user types it.
+    const bool capital = isCapitalLetter(text);
+    const auto key = Keyboard::key(capital ? text::lowercased(text) : std::string(text));
     if (!key) {
         return std::nullopt;
     }
     combination.key = *key;
+    if (capital) {
+        combination.flags |= platform::eventFlags::shift;
+    }
+    // A letter typed with shift is its capital.
+    if (isLetter(combination.key) && (combination.flags & platform::eventFlags::shift)) {
+        combination.key.characters[0] =
+            static_cast<char>(combination.key.characters[0] - 'a' + 'A');
+    }
     return combination;
 }
 

@@ -24,6 +24,8 @@ class Keyboard {
     static std::optional<KeyStroke> key(std::string_view name);
     // Modifier names ("command", "shift", "option", "control") joined to a key by "+", in any
     // order, each at most once; none when a part is unknown, repeated, or the key is missing.
+    // A capital letter ("A", "command+Q") is its letter's key with shift; a letter with shift
+    // types its capital.
     static std::optional<Combination> combination(std::string_view text);
 };
 

@@ -411,7 +411,7 @@ std::optional<PlacedItem> MenuBar::find(std::string_view name) const {
         if (item.removed) {
             continue;
         }
-        if (item.own ? item.uid == name : (item.identifier == name || item.title == name)) {
+        if (item.identifier == name || (item.own ? item.uid == name : item.title == name)) {
             return placed(item);
         }
     }

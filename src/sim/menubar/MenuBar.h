@@ -90,8 +90,8 @@ class MenuBar {
     PlacedItem placed(const StatusItemState& item) const;
     // The items that have a frame, left to right.
     std::vector<PlacedItem> placedItems() const;
-    // The extra with that Accessibility identifier or title, or this application's item with
-    // that autosave name.
+    // The item with that Accessibility identifier, an extra with that title, or this
+    // application's item with that autosave name.
     std::optional<PlacedItem> find(std::string_view name) const;
     std::vector<MenuBarView> views() const;
 

@@ -15,13 +15,7 @@ std::string number(double value) {
 }
 
 std::string itemText(const PlacedItem& item) {
-    // One line per display: line breaks in titles become spaces.
-    std::string label = item.label;
-    for (char& c : label) {
-        if (c == '\n' || c == '\r') {
-            c = ' ';
-        }
-    }
+    const std::string label = MenuBarRenderer::lineLabel(item);
     return item.own ? "{" + label + "}" : "[" + label + "]";
 }
 
@@ -69,6 +63,16 @@ class LineWriter {
 };
 
 }  // namespace
+
+std::string MenuBarRenderer::lineLabel(const PlacedItem& item) {
+    std::string label = item.label;
+    for (char& c : label) {
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
+    return label;
+}
 
 std::string MenuBarRenderer::renderLine(const MenuBarView& bar) {
     std::ostringstream out;

@@ -16,6 +16,9 @@ class MenuBarRenderer {
   public:
     static std::string render(const std::vector<MenuBarView>& bars);
     static std::string renderLine(const MenuBarView& bar);
+    // An item's label as its line shows it (inside the brackets or braces): one line per
+    // display, so line breaks become spaces.
+    static std::string lineLabel(const PlacedItem& item);
 };
 
 }  // namespace quorvane::sim

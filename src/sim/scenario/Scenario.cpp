@@ -1,11 +1,10 @@
 #include "sim/scenario/Scenario.h"
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
 
+#include "base/FileContents.h"
 #include "sim/apps/ProcessIdentifiers.h"
 #include "sim/menubar/StatusItemKey.h"
 #include "sim/scenario/ScenarioJson.h"
@@ -70,7 +69,8 @@ double duration(const Json& value, const std::string& where) {
     return numberInRange(value, where, 0, ScenarioLimits::duration, "seconds");
 }
 
-ScenarioMenuItem menuItem(const Json& value, const std::string& where, int depth) {
+// `submenuLevel`: how deep below the extra's menu a submenu of this item lies (1 in that menu).
+ScenarioMenuItem menuItem(const Json& value, const std::string& where, int submenuLevel) {
     ScenarioMenuItem item;
     if (value.is_string()) {
         item.title = value.get<std::string>();
@@ -87,12 +87,12 @@ ScenarioMenuItem menuItem(const Json& value, const std::string& where, int depth
         if (!submenu->is_array()) {
             fail(place, "expected a list of menu items");
         }
-        if (depth >= ScenarioLimits::menuDepth) {
-            fail(place, "menus nest at most " + std::to_string(ScenarioLimits::menuDepth) +
+        if (submenuLevel > ScenarioLimits::submenuDepth) {
+            fail(place, "submenus nest at most " + std::to_string(ScenarioLimits::submenuDepth) +
                             " levels deep");
         }
         for (std::size_t i = 0; i < submenu->size(); ++i) {
-            item.submenu.push_back(menuItem((*submenu)[i], at(place, i), depth + 1));
+            item.submenu.push_back(menuItem((*submenu)[i], at(place, i), submenuLevel + 1));
         }
     }
     return item;
@@ -477,16 +477,16 @@ Scenario Scenario::parse(std::string_view json) {
 }
 
 Scenario Scenario::load(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw ScenarioError(path.string() + ": cannot be read");
+    std::error_code error;
+    const auto contents = readFileContents(path, error);
+    if (!contents) {
+        throw ScenarioError(path.string() + ": cannot be read (" + error.message() + ")",
+                            ScenarioError::Kind::unreadable);
     }
-    std::ostringstream contents;
-    contents << file.rdbuf();
     try {
-        return parse(contents.str());
-    } catch (const ScenarioError& error) {
-        throw ScenarioError(path.string() + ": " + error.what());
+        return parse(*contents);
+    } catch (const ScenarioError& fault) {
+        throw ScenarioError(path.string() + ": " + fault.what());
     }
 }
 

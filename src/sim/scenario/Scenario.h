@@ -31,14 +31,23 @@ namespace quorvane::sim {
 // A scenario that cannot be read or makes no sense; what() names the place and the fault.
 class ScenarioError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    // A file that cannot be read at all, or what a scenario says.
+    enum class Kind { unreadable, content };
+
+    explicit ScenarioError(const std::string& what, Kind kind = Kind::content)
+        : std::runtime_error(what), kind_(kind) {}
+
+    Kind kind() const { return kind_; }
+
+  private:
+    Kind kind_;
 };
 
 // What a scenario may ask for.
 struct ScenarioLimits {
-    // Submenus inside submenus, counting the extra's own menu as the first level.
-    static constexpr int menuDepth = 16;
-    // Objects and lists inside each other anywhere in the text; the deepest menus take 37.
+    // Submenus one inside another below an extra's own menu.
+    static constexpr int submenuDepth = 16;
+    // Objects and lists inside each other anywhere in the text; the deepest menus take 39.
     static constexpr int jsonDepth = 64;
     // Groups wrapped around an extra in its Accessibility tree.
     static constexpr int nesting = 16;

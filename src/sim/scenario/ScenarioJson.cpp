@@ -1,11 +1,13 @@
 #include "sim/scenario/ScenarioJson.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <set>
 #include <sstream>
 
+#include "base/Text.h"
 #include "sim/scenario/Scenario.h"
 
 namespace quorvane::sim::scenarioJson {
@@ -74,6 +76,19 @@ class DuplicateKeyCheck {
     std::vector<Frame> frames_;
 };
 
+// "root: line L, column C" for the character at `offset` (one past the end for the end of
+// the text), columns counted in characters.
+std::string place(const std::string& root, std::string_view text, std::size_t offset) {
+    const std::string_view before = text.substr(0, std::min(offset, text.size()));
+    const auto lineStart = before.rfind('\n');
+    const auto line = std::count(before.begin(), before.end(), '\n') + 1;
+    const auto column =
+        text::characterCount(lineStart == std::string_view::npos ? before
+                                                                 : before.substr(lineStart + 1)) +
+        1;
+    return root + ": line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
 // Refuses text nested deeper than the format ever goes before the JSON reader builds it.
 void checkNesting(std::string_view text, const std::string& root) {
     int depth = 0;
@@ -95,14 +110,121 @@ void checkNesting(std::string_view text, const std::string& root) {
             inString = true;
         } else if (c == '{' || c == '[') {
             if (++depth > ScenarioLimits::jsonDepth) {
-                fail(root, "nested deeper than " + std::to_string(ScenarioLimits::jsonDepth) +
-                               " levels at offset " + std::to_string(i));
+                fail(place(root, text, i),
+                     "nested deeper than " + std::to_string(ScenarioLimits::jsonDepth) + " levels");
             }
         } else if (c == '}' || c == ']') {
             --depth;
         }
     }
 }
+
+// Reads the text once without building anything, to say where it stops being JSON and why in
+// words of its own (the JSON reader's own messages name its internals).
+class SyntaxCheck {
+  public:
+    SyntaxCheck(std::string_view text, const std::string& root) : text_(text), root_(root) {}
+
+    bool null() { return value(); }
+    bool boolean(bool) { return value(); }
+    bool number_integer(Json::number_integer_t) { return value(); }
+    bool number_unsigned(Json::number_unsigned_t) { return value(); }
+    bool number_float(Json::number_float_t, const std::string&) { return value(); }
+    bool string(std::string&) { return value(); }
+    bool binary(Json::binary_t&) { return value(); }
+    bool start_object(std::size_t) { return open(); }
+    bool key(std::string&) { return true; }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(); }
+    bool end_array() { return close(); }
+
+    bool parse_error(std::size_t position, const std::string& lastToken,
+                     const Json::exception& error) {
+        // `position` counts the bytes read, the offending one included. A whole token that is
+        // merely out of place is named where it starts.
+        const std::string_view token = offendingToken(lastToken);
+        std::size_t offset = position == 0 ? 0 : position - 1;
+        if (isWholeToken(token)) {
+            offset -= std::min(offset, token.size() - 1);
+        }
+        fail(place(root_, text_, offset), fault(offset, token, error.id));
+    }
+
+  private:
+    // The reader's error number for a number out of range; the others are syntax.
+    static constexpr int numberOutOfRange = 406;
+
+    static constexpr std::string_view structural = "{}[]:,";
+
+    // The reader's last token runs from the last text or number it began (what follows is
+    // added on): the offending token is what ends it.
+    static std::string_view offendingToken(std::string_view read) {
+        if (read.empty()) {
+            return read;
+        }
+        if (structural.find(read.back()) != std::string_view::npos) {
+            return read.substr(read.size() - 1);
+        }
+        // A text in quotes, whole or cut short.
+        if (read.front() == '"') {
+            return read;
+        }
+        const auto before = read.find_last_of(" \t\r\n{}[]:,");
+        return before == std::string_view::npos ? read : read.substr(before + 1);
+    }
+
+    // Whether the reader stopped after a whole token rather than inside one that is not JSON.
+    static bool isWholeToken(std::string_view token) {
+        if (token.size() == 1 && structural.find(token[0]) != std::string_view::npos) {
+            return true;
+        }
+        if (token == "true" || token == "false" || token == "null" ||
+            (token.size() >= 2 && token.front() == '"' && token.back() == '"')) {
+            return true;
+        }
+        double number = 0;
+        const auto [end, error] =
+            std::from_chars(token.data(), token.data() + token.size(), number);
+        return !token.empty() && error != std::errc::invalid_argument &&
+               end == token.data() + token.size();
+    }
+
+    bool value() {
+        complete_ = depth_ == 0;
+        return true;
+    }
+    bool open() {
+        ++depth_;
+        return true;
+    }
+    bool close() {
+        --depth_;
+        return value();
+    }
+
+    std::string fault(std::size_t offset, std::string_view lastToken, int id) const {
+        if (id == numberOutOfRange) {
+            return "the number " + text::quotedExcerpt(lastToken, 40) +
+                   " is beyond what a double holds";
+        }
+        if (complete_) {
+            return "not valid JSON: nothing may follow the value";
+        }
+        if (offset >= text_.size()) {
+            return "not valid JSON: the text ends before the value is complete";
+        }
+        if (lastToken.starts_with('"') && !isWholeToken(lastToken)) {
+            return "not valid JSON: a text in quotes that is not closed on its line, or holds a "
+                   "control character or an escape JSON does not know";
+        }
+        return "not valid JSON: unexpected " + text::quotedExcerpt(lastToken, 40);
+    }
+
+    std::string_view text_;
+    const std::string& root_;
+    int depth_ = 0;
+    bool complete_ = false;
+};
 
 }  // namespace
 
@@ -112,16 +234,12 @@ void fail(const std::string& where, const std::string& what) {
 
 Json parseDocument(std::string_view text, const std::string& root) {
     if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
-        fail(root, "a NUL byte at offset " + std::to_string(nul) +
-                       " (nothing may follow the JSON value)");
+        fail(place(root, text, nul), "a NUL byte (nothing may follow the JSON value)");
     }
     checkNesting(text, root);
-    try {
-        return Json::parse(text, DuplicateKeyCheck(root));
-    } catch (const Json::exception& error) {
-        // Syntax errors, and numbers beyond what a double holds.
-        throw ScenarioError(std::string("not valid JSON: ") + error.what());
-    }
+    SyntaxCheck syntax(text, root);
+    Json::sax_parse(text, &syntax);
+    return Json::parse(text, DuplicateKeyCheck(root));
 }
 
 void checkKeys(const Json& object, const std::string& where,

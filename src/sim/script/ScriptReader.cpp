@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Text.h"
+
 namespace quorvane::sim {
 namespace {
 
@@ -24,7 +26,7 @@ bool isSpace(char c) {
 }
 
 std::string quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return text::quotedExcerpt(text);
 }
 
 Token quotedToken(std::string_view line, std::size_t& at) {

@@ -218,6 +218,16 @@ SimView* WindowServer::findViewLabelled(std::string_view label) {
     return findShown([label](const SimView& view) { return view.accessibilityLabel() == label; });
 }
 
+std::optional<WindowEntry> WindowServer::findWindow(std::string_view identifier) const {
+    for (const WindowEntry& entry : list_.onScreen()) {
+        const auto shownWindow = window({entry.number});
+        if (shownWindow && shownWindow->accessibilityIdentifier() == identifier) {
+            return entry;
+        }
+    }
+    return std::nullopt;
+}
+
 SimView* WindowServer::findShown(const std::function<bool(const SimView&)>& test) {
     for (const WindowEntry& entry : list_.onScreen()) {
         if (auto shownWindow = window({entry.number})) {

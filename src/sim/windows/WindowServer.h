@@ -90,6 +90,9 @@ class WindowServer {
     SimView* findView(std::string_view identifier);
     // The same by accessibility label.
     SimView* findViewLabelled(std::string_view label);
+    // The frontmost on-screen window of this application with that accessibility identifier;
+    // none when no such window is shown.
+    std::optional<WindowEntry> findWindow(std::string_view identifier) const;
     // A view's rectangle in global coordinates.
     Rect globalFrame(const SimView& view) const;
 

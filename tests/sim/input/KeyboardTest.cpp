@@ -41,5 +41,15 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"hyper+a", std::nullopt, "", 0},
                       KeyCase{"command+q+w", std::nullopt, "", 0}));
 
+// A capital is its letter with shift, and a letter typed with shift is its capital.
+INSTANTIATE_TEST_SUITE_P(
+    Capitals, KeyboardTest,
+    ::testing::Values(KeyCase{"A", 0, "A", flags::shift},
+                      KeyCase{"command+Q", 12, "Q", flags::command | flags::shift},
+                      KeyCase{"shift+z", 6, "Z", flags::shift},
+                      KeyCase{"shift+Z", 6, "Z", flags::shift},
+                      KeyCase{"shift+1", 18, "1", flags::shift}, KeyCase{"AB", std::nullopt, "", 0},
+                      KeyCase{"\xc3\x84", std::nullopt, "", 0}));
+
 }  // namespace
 }  // namespace quorvane::sim::test

@@ -20,14 +20,14 @@ std::string withExtras(const std::string& extras) {
     return withScreen(R"("applications": [{"name": "A", "extras": [)" + extras + "]}]");
 }
 
-// A submenu nested `depth` levels below the extra's menu.
-std::string withMenuDepth(int depth) {
+// `depth` submenus one inside another below the extra's menu.
+std::string withSubmenuDepth(int depth) {
     std::string menu;
-    for (int level = 1; level < depth; ++level) {
+    for (int level = 0; level < depth; ++level) {
         menu += R"({"submenu": [)";
     }
     menu += R"({"title": "leaf"})";
-    for (int level = 1; level < depth; ++level) {
+    for (int level = 0; level < depth; ++level) {
         menu += "]}";
     }
     return withExtras(R"({"menu": [)" + menu + "]}");
@@ -50,7 +50,8 @@ void expectRefused(const Refusal& c) {
 
 TEST(ScenarioTest, MalformedScenariosAreRefusedWithTheirPlace) {
     const Refusal cases[] = {
-        {"{", "not valid JSON"},
+        {"{",
+         "scenario: line 1, column 2: not valid JSON: the text ends before the value is complete"},
         {R"({"screens": []})", "scenario.screens: at least one screen"},
         {R"({"screns": []})", "unknown key \"screns\""},
         {R"({"screens": [{"frame": [10, 0, 100, 100]}]})",
@@ -75,13 +76,35 @@ TEST(ScenarioTest, MalformedScenariosAreRefusedWithTheirPlace) {
     EXPECT_THROW(Scenario::load("/nonexistent/scenario.json"), ScenarioError);
 }
 
+// A file that cannot be read at all (missing, or a folder) is told apart from one that says
+// something wrong.
+TEST(ScenarioTest, AFileThatCannotBeReadIsNotReadAsAnEmptyOne) {
+    const auto kindOf = [](const std::filesystem::path& path) {
+        try {
+            Scenario::load(path);
+        } catch (const ScenarioError& error) {
+            return std::pair(error.kind(), std::string(error.what()));
+        }
+        return std::pair(ScenarioError::Kind::content, std::string("loaded"));
+    };
+    const auto folder = std::filesystem::path(QUORVANE_RESOURCE_DIR) / "scenarios";
+    EXPECT_EQ(kindOf(folder), std::pair(ScenarioError::Kind::unreadable,
+                                        folder.string() + ": cannot be read (Is a directory)"));
+    EXPECT_EQ(kindOf("/nonexistent/scenario.json"),
+              std::pair(ScenarioError::Kind::unreadable,
+                        std::string("/nonexistent/scenario.json: cannot be read (No such file or "
+                                    "directory)")));
+    EXPECT_EQ(kindOf("/dev/null").first, ScenarioError::Kind::content)
+        << kindOf("/dev/null").second;
+}
+
 TEST(ScenarioTest, NonsenseThatReadsAsJsonIsRefusedWithItsPlace) {
-    const std::string deepest = withMenuDepth(400'000);
+    const std::string deepest = withSubmenuDepth(400'000);
     const Refusal cases[] = {
         // Menus nest only so deep, however deep the text goes.
-        {withMenuDepth(ScenarioLimits::menuDepth + 1),
-         "].submenu: menus nest at most 16 levels deep"},
-        {deepest, "scenario: nested deeper than 64 levels at offset 473"},
+        {withSubmenuDepth(ScenarioLimits::submenuDepth + 1),
+         "].submenu: submenus nest at most 16 levels deep"},
+        {deepest, "scenario: line 1, column 474: nested deeper than 64 levels"},
         {std::string(100, '[') + std::string(100, ']'), "nested deeper than 64 levels"},
         // Durations.
         {withExtras(R"({"popup": {"closeAfter": -5}})"),
@@ -134,10 +157,18 @@ TEST(ScenarioTest, NonsenseThatReadsAsJsonIsRefusedWithItsPlace) {
         {R"({"screens": [{"frame": [0, 0, 10, 10]}], "screens": []})",
          "scenario.screens: given twice"},
         {std::string(R"({"screens": [{"frame": [0, 0, 10, 10]}]})") + '\0' + "garbage",
-         "scenario: a NUL byte at offset 40"},
-        {R"({"screens": [{"frame": [0, 0, 10, 10]}]} {})", "not valid JSON"},
+         "scenario: line 1, column 41: a NUL byte (nothing may follow the JSON value)"},
+        // Where the text stops being JSON, by line and column (in characters), and why.
+        {R"({"screens": [{"frame": [0, 0, 10, 10]}]} {})",
+         "scenario: line 1, column 42: not valid JSON: nothing may follow the value"},
         {R"({"screens": [{"frame": [0, 0, 1e400, 10]}]})",
-         "not valid JSON: [json.exception.out_of_range"},
+         "scenario: line 1, column 31: the number \"1e400\" is beyond what a double holds"},
+        {R"({"screens": [{"name": "Écran", "frame": [0, 0, 10, 10],}]})",
+         "scenario: line 1, column 56: not valid JSON: unexpected \"}\""},
+        {"{\n  \"screens\": [\n    {\"frame\": [0, 0, 10, 10]}\n  ]\n  \"pointer\": [1, 1]\n}",
+         "scenario: line 5, column 3: not valid JSON: unexpected \"\\\"pointer\\\"\""},
+        {"{\"screens\": [{\"name\": \"Two\nlines\"}]}",
+         "scenario: line 1, column 27: not valid JSON: a text in quotes that is not closed"},
         // The status bar's stated thickness.
         {withScreen(R"("system": {"statusBarThickness": 0.5})"),
          "scenario.system.statusBarThickness: expected 1 to 79 points"},
@@ -153,7 +184,7 @@ TEST(ScenarioTest, NonsenseThatReadsAsJsonIsRefusedWithItsPlace) {
 
 TEST(ScenarioTest, TheLimitsThemselvesAreAccepted) {
     const std::string cases[] = {
-        withMenuDepth(ScenarioLimits::menuDepth),
+        withSubmenuDepth(ScenarioLimits::submenuDepth),
         withExtras(R"({"nesting": 16, "popup": {"closeAfter": 86400}})"),
         withScreen(R"("applications": [{"name": "A", "pid": 99999, "responseDelay": 0}])"),
         withScreen(R"("system": {"statusBarThickness": 1})"),

@@ -76,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"dragInSteps", "command-drag 10,12 to \"Wi-Fi\" in 20 steps",
                  described(Kind::commandDrag, "(10,12) <Wi-Fi> 20")},
         LineCase{"key", "key escape", described(Kind::key, "53 0")},
+        LineCase{"capitalKey", "key A", described(Kind::key, "0 " + std::to_string(0x20000))},
         LineCase{"keyWithModifiers", "key shift+command+q",
                  described(Kind::key, "12 " + std::to_string(0x120000))},
         LineCase{"choose", "choose Troubleshoot > \"Reset to factory defaults\"",
@@ -111,6 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"unknownAction", "clik Wi-Fi",
                  "unknown action \"clik\" (the actions: click, right-click, command-click, drag, "
                  "command-drag, key, choose, answer, wait, print, screenshot)"},
+        // What the line gave is quoted short and printable.
+        LineCase{"longActionThatIsNoUtf8", "\xff" + std::string(200, 'x') + " Wi-Fi",
+                 "unknown action \"\\xff" + std::string(79, 'x') +
+                     "\"\u2026 (the actions: click, right-click, command-click, drag, "
+                     "command-drag, key, choose, answer, wait, print, screenshot)"},
         LineCase{"quotedAction", "\"click\" Wi-Fi",
                  "unknown action \"click\" (the actions: click, right-click, command-click, drag, "
                  "command-drag, key, choose, answer, wait, print, screenshot)"},

@@ -1,4 +1,4 @@
-#include "base/FileReplacement.h"
+#include "base/FileContents.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,10 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 #include <vector>
 
 namespace quorvane {
+
 namespace {
 
 class Descriptor {
@@ -59,6 +59,33 @@ void syncFolder(const std::filesystem::path& folder) {
 }
 
 }  // namespace
+
+std::optional<std::string> readFileContents(const std::filesystem::path& path,
+                                            std::error_code& error) {
+    error.clear();
+    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        error = std::error_code(errno, std::generic_category());
+        return std::nullopt;
+    }
+    std::string contents;
+    char buffer[1 << 16];
+    while (true) {
+        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            error = std::error_code(errno, std::generic_category());
+            return std::nullopt;
+        }
+        if (count == 0) {
+            break;
+        }
+        contents.append(buffer, static_cast<std::size_t>(count));
+    }
+    return contents;
+}
 
 void replaceFileContents(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                          mode_t mode) {

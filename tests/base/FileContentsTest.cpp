@@ -1,6 +1,6 @@
 // Replacing a file's contents in one step, and never through a name planted beside it.
 
-#include "base/FileReplacement.h"
+#include "base/FileContents.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

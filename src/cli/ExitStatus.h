@@ -1,0 +1,28 @@
+#pragma once
+
+// The program's exit statuses (those of sysexits.h, where one fits), and which one a scenario
+// that cannot be loaded gives.
+
+#include "sim/scenario/Scenario.h"
+
+namespace quorvane::cli::exitStatus {
+
+inline constexpr int success = 0;
+// `positions`: the table cannot be read or is not in the expected form.
+inline constexpr int positionsFailed = 1;
+// Arguments the program cannot follow.
+inline constexpr int usage = 64;
+// A scenario or a script line that makes no sense.
+inline constexpr int badInput = 65;
+// A scenario or script file that cannot be read.
+inline constexpr int unreadable = 66;
+// The desktop cannot be built.
+inline constexpr int internal = 70;
+// A screenshot cannot be written.
+inline constexpr int cannotWrite = 74;
+
+inline int ofScenario(const sim::ScenarioError& error) {
+    return error.kind() == sim::ScenarioError::Kind::unreadable ? unreadable : badInput;
+}
+
+}  // namespace quorvane::cli::exitStatus

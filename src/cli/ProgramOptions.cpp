@@ -1,0 +1,115 @@
+#include "cli/ProgramOptions.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace quorvane::cli {
+namespace {
+
+using Action = ProgramOptions::Action;
+
+// What the arguments said, before they are checked against each other.
+struct Given {
+    std::optional<Action> early;  // --help or --version, which end the reading
+    std::vector<std::string_view> flags;
+    ProgramOptions options;
+    bool printMenuBar = false;
+    bool interactive = false;
+};
+
+bool has(const Given& given, std::string_view flag) {
+    return std::find(given.flags.begin(), given.flags.end(), flag) != given.flags.end();
+}
+
+// A second value would silently replace the first.
+void once(Given& given, std::string_view flag) {
+    if (has(given, flag)) {
+        throw UsageError(std::string(flag) + " is given twice");
+    }
+    given.flags.push_back(flag);
+}
+
+Given read(std::span<const std::string_view> arguments) {
+    Given given;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            given.early = Action::help;
+            return given;
+        }
+        if (argument == "--version") {
+            given.early = Action::version;
+            return given;
+        }
+        if (argument == "--scenario" || argument == "--script" || argument == "--screenshots") {
+            once(given, argument);
+            if (i + 1 >= arguments.size()) {
+                throw UsageError(std::string(argument) + " needs a " +
+                                 (argument == "--screenshots" ? "folder" : "file"));
+            }
+            auto& value = argument == "--scenario" ? given.options.scenario
+                          : argument == "--script" ? given.options.script
+                                                   : given.options.screenshots;
+            value = std::filesystem::path(arguments[++i]);
+            continue;
+        }
+        if (argument == "--print-menubar" || argument == "--interactive" ||
+            argument == "--no-table-access") {
+            once(given, argument);
+            given.printMenuBar = given.printMenuBar || argument == "--print-menubar";
+            given.interactive = given.interactive || argument == "--interactive";
+            if (argument == "--no-table-access") {
+                given.options.tableAccess = TableAccess::none;
+            }
+            continue;
+        }
+        throw UsageError("unknown option " + std::string(argument), UsageError::Usage::show);
+    }
+    return given;
+}
+
+// The flags that only a run of the application uses.
+void refuseWithoutRun(const Given& given, std::string_view why) {
+    for (const std::string_view flag : {"--screenshots", "--no-table-access"}) {
+        if (has(given, flag)) {
+            throw UsageError(std::string(flag) + " " + std::string(why));
+        }
+    }
+}
+
+}  // namespace
+
+ProgramOptions ProgramOptions::parse(std::span<const std::string_view> arguments) {
+    Given given = read(arguments);
+    if (given.early) {
+        given.options.action = *given.early;
+        return given.options;
+    }
+    ProgramOptions& options = given.options;
+    const bool script = options.script.has_value();
+    if (given.printMenuBar) {
+        if (script || given.interactive) {
+            throw UsageError(std::string("--print-menubar does not go with ") +
+                             (script ? "--script" : "--interactive"));
+        }
+        refuseWithoutRun(given, "does not go with --print-menubar");
+        options.action = Action::printMenuBar;
+        return options;
+    }
+    if (script && given.interactive) {
+        throw UsageError("--script and --interactive do not go together");
+    }
+    if (script || given.interactive) {
+        options.action = script ? Action::script : Action::interactive;
+        return options;
+    }
+    refuseWithoutRun(given, "needs --script or --interactive");
+    if (options.scenario) {
+        throw UsageError("--scenario needs --print-menubar, --script or --interactive");
+    }
+    options.action = Action::usage;
+    return options;
+}
+
+}  // namespace quorvane::cli

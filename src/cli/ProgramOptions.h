@@ -1,0 +1,45 @@
+#pragma once
+
+// The program's options as the user gives them (all but the `positions` command and the modes
+// another process starts it in). Every option is given at most once, and only where it does
+// something: a flag that would be ignored is refused rather than dropped.
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string_view>
+
+#include "cli/ShelfApplication.h"
+
+namespace quorvane::cli {
+
+// Arguments that ask for nothing the program does; what() is the line that says why.
+class UsageError : public std::runtime_error {
+  public:
+    // Whether the usage text should follow the line (for an option the program does not know).
+    enum class Usage { omit, show };
+
+    explicit UsageError(const std::string& what, Usage usage = Usage::omit)
+        : std::runtime_error(what), usage_(usage) {}
+
+    Usage usage() const { return usage_; }
+
+  private:
+    Usage usage_;
+};
+
+struct ProgramOptions {
+    enum class Action { usage, help, version, printMenuBar, script, interactive };
+
+    Action action = Action::usage;
+    std::optional<std::filesystem::path> scenario;
+    std::optional<std::filesystem::path> script;
+    std::optional<std::filesystem::path> screenshots;
+    TableAccess tableAccess = TableAccess::remembered;
+
+    // `arguments` without the program's path. Throws UsageError.
+    static ProgramOptions parse(std::span<const std::string_view> arguments);
+};
+
+}  // namespace quorvane::cli
