@@ -244,9 +244,9 @@ Task<void> AppVisibilityBackend::takeOwnership(std::uint64_t token) {
     }
     launching_ = false;
     checkGeneration(token);
-    validateOwnership();
+    const RunningApplication owned = validateOwnership();
     lifetime_ = std::make_unique<SettingsLifetime>(
-        *ownedApplication(), SettingsLifetime::Services{platform_.processes, platform_.systemInfo});
+        owned, SettingsLifetime::Services{platform_.processes, platform_.systemInfo});
     const TimePoint switchesDeadline = clock.now() + switchesWait;
     while (true) {
         if (clock.now() > switchesDeadline) {
@@ -292,7 +292,7 @@ bool AppVisibilityBackend::isFrontmost(std::int32_t pid) {
     return frontmost && frontmost->processIdentifier == pid;
 }
 
-void AppVisibilityBackend::validateOwnership() {
+RunningApplication AppVisibilityBackend::validateOwnership() {
     if (!platform_.accessibility.isProcessTrusted()) {
         throw BackendError(BackendError::Case::permission);
     }
@@ -303,7 +303,7 @@ void AppVisibilityBackend::validateOwnership() {
     const std::int32_t pid = instance->processIdentifier;
     if (!relinquished_ && !userControlledSettingsPIDs_->contains(pid) && instance->isHidden &&
         !instance->isActive && !isFrontmost(pid)) {
-        return;
+        return *instance;
     }
     relinquish();
     throw BackendError(BackendError::Case::takenOver);

@@ -89,7 +89,8 @@ class AppVisibilityBackend final : public LegacySwitchRecoveryBackend,
     // Throws `cancelled` once the backend was closed since `token`, or the task was cancelled.
     void checkGeneration(std::uint64_t token) const;
 
-    void validateOwnership();
+    // The instance, when it is still owned and nobody else has it; throws otherwise.
+    platform::RunningApplication validateOwnership();
     void relinquish();
     // Cancels the preparation and frees it; whoever waits for it learns it was `cancelled`.
     void dropPreparation();

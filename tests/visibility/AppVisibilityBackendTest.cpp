@@ -4,6 +4,7 @@
 
 #include "base/TaskHandle.h"
 #include "sim/apps/ProcessTable.h"
+#include "support/ForwardingWorkspace.h"
 #include "support/HeldLauncher.h"
 #include "support/Outcome.h"
 #include "support/PlatformParts.h"
@@ -48,17 +49,21 @@ std::string scenario(std::string_view settingsExtra = "") {
 class AppVisibilityBackendTest : public ::testing::Test {
   protected:
     // What the backend is given in place of the desktop's own.
-    enum class Stand { none, heldLaunches };
+    enum class Stand { none, heldLaunches, forwardingWorkspace };
 
     void start(const std::string& json = scenario(), Stand stand = Stand::none) {
         backend.reset();
         platform.reset();
         held.reset();
+        workspace.reset();
         desktop = std::make_unique<test::SettingsDesktop>(json);
         test::PlatformParts parts;
         if (stand == Stand::heldLaunches) {
             held = std::make_unique<test::HeldLauncher>(env().loop(), desktop->desktop->launcher());
             parts.launcher = held.get();
+        } else if (stand == Stand::forwardingWorkspace) {
+            workspace = std::make_unique<test::ForwardingWorkspace>(desktop->desktop->workspace());
+            parts.workspace = workspace.get();
         }
         platform =
             std::make_unique<platform::Platform>(test::withParts(desktop->platform(), parts));
@@ -93,6 +98,7 @@ class AppVisibilityBackendTest : public ::testing::Test {
 
     std::unique_ptr<test::SettingsDesktop> desktop;
     std::unique_ptr<test::HeldLauncher> held;
+    std::unique_ptr<test::ForwardingWorkspace> workspace;
     std::unique_ptr<platform::Platform> platform;
     std::shared_ptr<AppVisibilityBackend> backend;
 };
@@ -360,6 +366,20 @@ TEST_F(AppVisibilityBackendTest, AnInstanceWhosePreparationWentAwayIsEnded) {
                 test::waitForRealProcesses(env(), [&] { return !desktop->runs(launched); }));
         }
     }
+}
+
+// Settings can end between the check of the instance and the start of its watcher: the watcher
+// is started for the instance that was checked, and the next check finds it gone.
+TEST_F(AppVisibilityBackendTest, AnInstanceThatEndsRightAfterItsCheckIsNotPrepared) {
+    start(scenario(), Stand::forwardingWorkspace);
+    workspace->onFrontmostAsked = [this] {
+        if (const auto owned = backend->ownedProcessIdentifier()) {
+            workspace->gone.insert(*owned);
+        }
+    };
+    EXPECT_EQ(failure(prepare()), Case::notPrepared);
+    EXPECT_FALSE(backend->ownedProcessIdentifier());
+    EXPECT_FALSE(backend->watcherProcessIdentifier());
 }
 
 TEST(BackendErrorTest, TextsComeFromTheTableOrTheBuiltInDefaultOfTheLanguage) {

@@ -2,13 +2,14 @@
 
 // The desktop's workspace, answering as it does except where a test makes it say what the
 // simulation cannot show: an application frontmost, active while hidden, shown without a
-// notification, or running another executable; and notifications that arrive only once they are
-// asked for, as the system's may come late.
+// notification, running another executable, or gone while the desktop still runs it; and
+// notifications that arrive only once they are asked for, as the system's may come late.
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,13 +25,24 @@ class ForwardingWorkspace : public platform::Workspace {
     std::optional<std::int32_t> frontmost;
     std::function<void(platform::RunningApplication&)> adjust;
     std::map<std::int32_t, std::string> processPaths;
+    // Reported as no longer running.
+    std::set<std::int32_t> gone;
+    // Runs whenever the frontmost application is asked for, before the answer.
+    std::function<void()> onFrontmostAsked;
     // Notifications wait for deliverPendingNotifications().
     bool holdsNotifications = false;
 
     std::vector<platform::RunningApplication> runningApplications() override {
-        return inner_.runningApplications();
+        auto all = inner_.runningApplications();
+        std::erase_if(all, [this](const auto& application) {
+            return gone.contains(application.processIdentifier);
+        });
+        return all;
     }
     std::optional<platform::RunningApplication> runningApplication(std::int32_t pid) override {
+        if (gone.contains(pid)) {
+            return std::nullopt;
+        }
         auto application = inner_.runningApplication(pid);
         if (application && adjust) {
             adjust(*application);
@@ -38,6 +50,9 @@ class ForwardingWorkspace : public platform::Workspace {
         return application;
     }
     std::optional<platform::RunningApplication> frontmostApplication() override {
+        if (onFrontmostAsked) {
+            onFrontmostAsked();
+        }
         return frontmost ? inner_.runningApplication(*frontmost) : inner_.frontmostApplication();
     }
     bool activate(std::int32_t pid) override { return inner_.activate(pid); }
