@@ -115,7 +115,7 @@ int runScript(const ScriptOptions& options, std::istream& in, std::ostream& out,
     try {
         TaskEnvironment env;
         sim::Desktop::Options desktopOptions;
-        desktopOptions.executablePath = "/Applications/Quorvane.app/Contents/MacOS/Quorvane";
+        // As this very program, which the watcher of a hidden Settings instance is a copy of.
         sim::Desktop desktop(env.loop(), scenario, desktopOptions);
         env.runUntilIdle();
         const StringTable strings =

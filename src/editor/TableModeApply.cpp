@@ -30,6 +30,8 @@ Task<void> TableModeApply::run() {
     }
     const auto tries = preferences();
     for (std::size_t i = 0; i < tries.size(); ++i) {
+        // The undo before it swallows a cancellation; a closed editor writes nothing more.
+        checkCancellation();
         if (co_await attempt(tries[i], i + 1 == tries.size()) == Attempt::confirmed) {
             co_return;
         }

@@ -67,6 +67,9 @@ class Workspace {
     virtual bool forceTerminate(std::int32_t processIdentifier) = 0;
 
     virtual Subscription observe(WorkspaceNotification notification, Observer observer) = 0;
+    // Delivers now, before it returns, the notifications of everything that has happened so far,
+    // which would otherwise reach the observers a little later. Loop thread.
+    virtual void deliverPendingNotifications() = 0;
 
     // The executable path of any process, if it still exists.
     virtual std::optional<std::string> processPath(std::int32_t processIdentifier) = 0;

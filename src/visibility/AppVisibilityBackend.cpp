@@ -1,6 +1,7 @@
 #include "visibility/AppVisibilityBackend.h"
 
 #include <filesystem>
+#include <functional>
 
 #include "base/AsyncResult.h"
 #include "base/CheckCancellation.h"
@@ -21,6 +22,28 @@ using platform::WorkspaceNotification;
 
 bool isSettings(const RunningApplication& application) {
     return application.bundleIdentifier == settingsApplication::bundleIdentifier;
+}
+
+// Whether the launch answered with a new instance of Settings itself: an instance that ran
+// before, or anything but Settings, is the user's.
+bool isLaunchedInstance(const RunningApplication& opened, const std::set<std::int32_t>& existing) {
+    return !existing.contains(opened.processIdentifier) && isSettings(opened) && opened.bundleURL &&
+           standardizedPath(*opened.bundleURL) == settingsApplication::bundlePath;
+}
+
+// Ends an instance launched for a preparation that will not own it, unless the user has it:
+// brought forward, active or in front. Having just arrived, it may not have hidden itself yet.
+void endUnowned(platform::Workspace& workspace, const std::set<std::int32_t>& userControlled,
+                std::int32_t pid) {
+    const auto instance = workspace.runningApplication(pid);
+    if (!instance || instance->isTerminated || instance->isActive || userControlled.contains(pid)) {
+        return;
+    }
+    const auto frontmost = workspace.frontmostApplication();
+    if (frontmost && frontmost->processIdentifier == pid) {
+        return;
+    }
+    workspace.terminate(pid);
 }
 
 }  // namespace
@@ -84,8 +107,7 @@ AppVisibilityBackend::AppVisibilityBackend(RunLoop& loop, const platform::Platfo
 
 AppVisibilityBackend::~AppVisibilityBackend() {
     observers_.clear();
-    dropPreparation();
-    retired_.clear();
+    close();
 }
 
 void AppVisibilityBackend::observeWorkspace() {
@@ -103,7 +125,7 @@ void AppVisibilityBackend::userBroughtForward(const RunningApplication& applicat
     if (!isSettings(application)) {
         return;
     }
-    userControlledSettingsPIDs_.insert(application.processIdentifier);
+    userControlledSettingsPIDs_->insert(application.processIdentifier);
     if (owned_ == application.processIdentifier) {
         relinquish();
     }
@@ -157,10 +179,11 @@ Task<void> AppVisibilityBackend::createAndPrepare(std::uint64_t token,
                                                   std::shared_ptr<Preparation> preparation) {
     const RunningApplication instance = co_await launchHiddenInstance();
     if (generation_ != token || isTaskCancelled()) {
-        abandon(instance);
+        endUnowned(platform_.workspace, *userControlledSettingsPIDs_, instance.processIdentifier);
         throw BackendError(BackendError::Case::cancelled);
     }
     owned_ = instance.processIdentifier;
+    launching_ = true;
     relinquished_ = false;
     std::exception_ptr failure;
     try {
@@ -187,13 +210,21 @@ Task<RunningApplication> AppVisibilityBackend::launchHiddenInstance() {
         }
     }
     std::vector<std::string> urls{std::string(settingsApplication::paneURL)};
-    const auto opened = co_await platform_.launcher.openURLs(
-        std::move(urls), std::string(settingsApplication::bundlePath),
-        settingsApplication::hiddenInstanceConfiguration);
-    // An instance that ran before, or anything but Settings, is the user's: left alone.
-    if (!opened || existing.contains(opened->processIdentifier) || !isSettings(*opened) ||
-        !opened->bundleURL ||
-        standardizedPath(*opened->bundleURL) != settingsApplication::bundlePath) {
+    auto launch =
+        platform_.launcher.openURLs(std::move(urls), std::string(settingsApplication::bundlePath),
+                                    settingsApplication::hiddenInstanceConfiguration);
+    // Should this preparation be gone when the instance arrives (closed, or the backend
+    // destroyed), nobody would own it: it is ended where it arrives, on the loop.
+    std::function<void(std::optional<RunningApplication>)> endArrival =
+        [&workspace = platform_.workspace, existing,
+         userControlled = userControlledSettingsPIDs_](std::optional<RunningApplication> arrived) {
+            if (arrived && isLaunchedInstance(*arrived, existing)) {
+                endUnowned(workspace, *userControlled, arrived->processIdentifier);
+            }
+        };
+    launch.whenUnclaimed(std::move(endArrival));
+    const auto opened = co_await launch;
+    if (!opened || !isLaunchedInstance(*opened, existing)) {
         throw BackendError(BackendError::Case::launch);
     }
     co_return *opened;
@@ -211,10 +242,11 @@ Task<void> AppVisibilityBackend::takeOwnership(std::uint64_t token) {
         checkGeneration(token);
         co_await sleep(hiddenPoll);
     }
+    launching_ = false;
     checkGeneration(token);
-    validateOwnership();
+    const RunningApplication owned = validateOwnership();
     lifetime_ = std::make_unique<SettingsLifetime>(
-        *ownedApplication(), SettingsLifetime::Services{platform_.processes, platform_.systemInfo});
+        owned, SettingsLifetime::Services{platform_.processes, platform_.systemInfo});
     const TimePoint switchesDeadline = clock.now() + switchesWait;
     while (true) {
         if (clock.now() > switchesDeadline) {
@@ -241,14 +273,6 @@ void AppVisibilityBackend::checkGeneration(std::uint64_t token) const {
     }
 }
 
-void AppVisibilityBackend::abandon(const RunningApplication& launched) {
-    const auto instance = platform_.workspace.runningApplication(launched.processIdentifier);
-    if (instance && instance->isHidden && !instance->isActive &&
-        !userControlledSettingsPIDs_.contains(instance->processIdentifier)) {
-        platform_.workspace.terminate(instance->processIdentifier);
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Ownership
 
@@ -268,7 +292,7 @@ bool AppVisibilityBackend::isFrontmost(std::int32_t pid) {
     return frontmost && frontmost->processIdentifier == pid;
 }
 
-void AppVisibilityBackend::validateOwnership() {
+RunningApplication AppVisibilityBackend::validateOwnership() {
     if (!platform_.accessibility.isProcessTrusted()) {
         throw BackendError(BackendError::Case::permission);
     }
@@ -277,9 +301,9 @@ void AppVisibilityBackend::validateOwnership() {
         throw BackendError(BackendError::Case::notPrepared);
     }
     const std::int32_t pid = instance->processIdentifier;
-    if (!relinquished_ && !userControlledSettingsPIDs_.contains(pid) && instance->isHidden &&
+    if (!relinquished_ && !userControlledSettingsPIDs_->contains(pid) && instance->isHidden &&
         !instance->isActive && !isFrontmost(pid)) {
-        return;
+        return *instance;
     }
     relinquish();
     throw BackendError(BackendError::Case::takenOver);
@@ -295,14 +319,9 @@ void AppVisibilityBackend::relinquish() {
 }
 
 void AppVisibilityBackend::dropPreparation() {
-    // A cancelled preparation still runs to its end, so that an instance whose launch it
-    // waits for is ended when it arrives rather than left behind.
-    std::erase_if(retired_, [](const TaskHandle& task) { return task.isFinished(); });
-    if (preparationTask_) {
-        preparationTask_.cancel();
-        retired_.push_back(std::move(preparationTask_));
-        preparationTask_ = TaskHandle();
-    }
+    // Freed at once: a launch it still waits for ends its instance where it arrives.
+    preparationTask_.cancel();
+    preparationTask_ = TaskHandle();
     auto preparation = std::move(preparation_);
     if (preparation) {
         preparation->finish(std::make_exception_ptr(BackendError(BackendError::Case::cancelled)));
@@ -317,10 +336,13 @@ void AppVisibilityBackend::close() {
     ++generation_;
     dropPreparation();
     const auto instance = ownedApplication();
-    const bool terminate = !relinquished_ && instance && instance->isHidden &&
-                           !userControlledSettingsPIDs_.contains(instance->processIdentifier) &&
+    // Until it has hidden itself, an instance shown by itself is still launching, not the user's.
+    const bool terminate = !relinquished_ && instance &&
+                           (instance->isHidden || (launching_ && !instance->isActive)) &&
+                           !userControlledSettingsPIDs_->contains(instance->processIdentifier) &&
                            !isFrontmost(instance->processIdentifier);
     owned_.reset();
+    launching_ = false;
     switches_.forget();
     relinquished_ = false;
     if (terminate) {

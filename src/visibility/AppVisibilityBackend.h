@@ -15,6 +15,9 @@
 // work started before stops with `cancelled`. Switch changes are exclusive: a second change,
 // or a change during preparation, fails at once with `busy`.
 //
+// Going away decides as close() does: an instance it still owns is ended unless the user has it,
+// and one whose launch is still under way is ended when it arrives.
+//
 // Loop thread. Create with create(); the workspace observers hold it weakly.
 
 #include <cstdint>
@@ -68,7 +71,7 @@ class AppVisibilityBackend final : public LegacySwitchRecoveryBackend,
         return lifetime_ ? std::optional(lifetime_->watcherProcessIdentifier()) : std::nullopt;
     }
     const std::set<std::int32_t>& userControlledSettingsPIDs() const {
-        return userControlledSettingsPIDs_;
+        return *userControlledSettingsPIDs_;
     }
 
   private:
@@ -85,12 +88,11 @@ class AppVisibilityBackend final : public LegacySwitchRecoveryBackend,
     Task<void> takeOwnership(std::uint64_t token);
     // Throws `cancelled` once the backend was closed since `token`, or the task was cancelled.
     void checkGeneration(std::uint64_t token) const;
-    // Ends an instance this backend launched but will not own, unless the user has it.
-    void abandon(const platform::RunningApplication& instance);
 
-    void validateOwnership();
+    // The instance, when it is still owned and nobody else has it; throws otherwise.
+    platform::RunningApplication validateOwnership();
     void relinquish();
-    // Cancels the preparation; whoever waits for it learns it was `cancelled`.
+    // Cancels the preparation and frees it; whoever waits for it learns it was `cancelled`.
     void dropPreparation();
     std::optional<platform::RunningApplication> ownedApplication();
     bool isFrontmost(std::int32_t pid);
@@ -99,14 +101,17 @@ class AppVisibilityBackend final : public LegacySwitchRecoveryBackend,
     platform::Platform platform_;
     std::unique_ptr<SettingsLifetime> lifetime_;
     std::optional<std::int32_t> owned_;
+    // From its arrival until it has hidden itself (or the wait for that ended).
+    bool launching_ = false;
     std::shared_ptr<Preparation> preparation_;
     TaskHandle preparationTask_;
-    std::vector<TaskHandle> retired_;  // cancelled preparations, until they end
     std::uint64_t generation_ = 0;
     bool relinquished_ = false;
     bool changing_ = false;
     MenuBarSwitches switches_;
-    std::set<std::int32_t> userControlledSettingsPIDs_;
+    // Shared with launches whose instance arrives after their preparation has gone.
+    std::shared_ptr<std::set<std::int32_t>> userControlledSettingsPIDs_ =
+        std::make_shared<std::set<std::int32_t>>();
     std::vector<Subscription> observers_;
 };
 

@@ -133,6 +133,10 @@ Task<void> SettingsWatcher::waitForOwner(SettingsWatcher& watcher) {
 }
 
 void SettingsWatcher::decide(bool released, bool ownerGone) {
+    if (!released) {
+        // What the user did just before the owner went may not have been announced yet.
+        services_.workspace.deliverPendingNotifications();
+    }
     Decision decision = Decision::leftAlone;
     if (released) {
         decision = Decision::released;

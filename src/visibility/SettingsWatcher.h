@@ -5,8 +5,8 @@
 // a pipe from the owner as its standard input. It ends the instance when the owner goes away
 // without releasing it (end of file on the pipe: the owner quit or crashed), and only while the
 // instance is still hidden, inactive, not frontmost and was never taken over by the user (the
-// workspace announced it activated or unhidden). A byte on the pipe releases it: it then ends
-// nothing.
+// workspace announced it activated or unhidden, by the time it decides: it has the workspace
+// deliver what is still pending first). A byte on the pipe releases it: it then ends nothing.
 //
 // Before it watches, it checks everything it was told: the arguments, that the owner is its
 // parent and runs the same program, that its standard input is a pipe, and that the instance

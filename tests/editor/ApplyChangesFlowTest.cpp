@@ -342,6 +342,30 @@ TEST_F(TableApplyTest, ClosingDuringTheVerificationUndoesTheWriteAndNeverComplet
     EXPECT_TRUE(model_->draft()->moves.empty());
 }
 
+// The first attempt's undo swallows the cancellation that lands in it; the second attempt must
+// not write the table of an editor that has closed.
+TEST_F(TableApplyTest, ClosingDuringTheFirstAttemptsUndoWritesNothingMore) {
+    start(barDesktop("A T | | C D clock!", tableSystem,
+                     {{"T", BarExtra{.name = "T", .executableAlias = true}}}));
+    open();
+    model_->move(id("T"), NativeMenuSection::visible, id("D"));
+    const auto before = tableBytes();
+    Applied applied;
+    apply(applied);
+    // The executable name's entry is written, waited for in vain and put back.
+    ASSERT_TRUE(advanceUntil([&] { return tableBytes() != before; }));
+    ASSERT_TRUE(advanceUntil([&] { return tableBytes() == before; }));
+    const auto writes = desktop_->faults().count(sim::SimStep::preferencesSynchronize);
+
+    model_->close();
+    env.fastForwardBy(seconds(5));
+
+    EXPECT_EQ(applied.calls, 0);
+    EXPECT_EQ(tableBytes(), before);
+    EXPECT_EQ(desktop_->faults().count(sim::SimStep::preferencesSynchronize), writes);
+    EXPECT_FALSE(model_->writingPositions());
+}
+
 TEST_F(TableApplyTest, AnotherProgramsEntriesSurviveAnApplyThatWritesOrUndoes) {
     for (const bool confirmed : {true, false}) {
         SCOPED_TRACE(confirmed ? "confirmed" : "undone");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/EditorFlowFixture.h"
+#include "items/MenuItemPresentation.h"
 
 namespace quorvane::test {
 namespace {
@@ -98,25 +99,30 @@ TEST_F(DragApplyTest, AStepOnAnItemThatCannotMoveStopsTheRestAndNamesTheItem) {
     EXPECT_EQ(hidden, (std::vector<std::string>{"A", "X"}));
 }
 
-TEST_F(DragApplyTest, TheFirstDragWaitsForTheClickThatAskedForTheApplyToBeLetGo) {
-    // What the user still holds when the first drag begins, and when it is let go.
+TEST_F(DragApplyTest, OnlyTheFirstDragWaitsForTheClickThatAskedForTheApplyToBeLetGo) {
+    // What the user still holds when a drag begins, and when it is let go.
     enum class Held { button, key };
     struct Scenario {
         const char* name;
         Held held;
         std::optional<Duration> releaseAfter;
+        int drag;  // the drag during which it is held, from 1
         std::optional<Case> failure;
+        std::string expected;
     };
     const Scenario scenarios[] = {
-        {"button let go", Held::button, seconds(0.1), std::nullopt},
-        {"button held", Held::button, std::nullopt, Case::busy},
+        {"button let go", Held::button, seconds(0.1), 1, std::nullopt, "A C | | B clock"},
+        {"button held", Held::button, std::nullopt, 1, Case::busy, "A B | | C clock"},
         // Only a drag that waits for the release lets a key go within the wait.
-        {"key let go", Held::key, seconds(0.1), std::nullopt},
+        {"key let go", Held::key, seconds(0.1), 1, std::nullopt, "A C | | B clock"},
+        {"key let go during the second drag", Held::key, seconds(0.1), 2, Case::busy,
+         "A B C | | clock"},
     };
     for (const auto& scenario : scenarios) {
         SCOPED_TRACE(scenario.name);
         openBar("A B | | C clock!");
-        model_->move(id("A"), NativeMenuSection::visible);
+        model_->move(id("C"), NativeMenuSection::hidden);
+        model_->move(id("B"), NativeMenuSection::visible);
         auto& world = desktop_->world();
         const auto hold = [&world, held = scenario.held](bool down) {
             if (held == Held::button) {
@@ -125,9 +131,10 @@ TEST_F(DragApplyTest, TheFirstDragWaitsForTheClickThatAskedForTheApplyToBeLetGo)
                 world.holdModifiers(down ? platform::eventFlags::command : 0);
             }
         };
-        // Pressed as the first step begins.
+        // Pressed as that drag begins.
+        const std::string begins = "Moving item " + std::to_string(scenario.drag) + " ";
         auto watch = model_->progress().observe([&](const auto& text) {
-            if (text && text->starts_with("Moving item 1")) {
+            if (text && text->starts_with(begins)) {
                 hold(true);
                 if (scenario.releaseAfter) {
                     env.loop().postDelayed(*scenario.releaseAfter, [&] { hold(false); });
@@ -143,11 +150,43 @@ TEST_F(DragApplyTest, TheFirstDragWaitsForTheClickThatAskedForTheApplyToBeLetGo)
         EXPECT_EQ(applied.result, std::optional(!scenario.failure));
         if (scenario.failure) {
             EXPECT_EQ(model_->message().get(), errorText(*scenario.failure));
-            EXPECT_EQ(laidOut(), "A B | | C clock");
-        } else {
-            EXPECT_EQ(laidOut(), "B | | C A clock");
+        }
+        EXPECT_EQ(laidOut(), scenario.expected);
+    }
+}
+
+// The system takes the extra for one that cannot move by the time its drag comes, while the
+// user has put it where the editor asks already: the draft is done, the failure still shown.
+TEST_F(DragApplyTest, AnItemThatTurnedFixedFailsItsStepThoughTheOrderIsRight) {
+    std::string bar = barDesktop("A B | | C clock!", dragSystem);
+    for (std::size_t at; (at = bar.find("com.example.B")) != std::string::npos;) {
+        bar.replace(at, 13, "com.apple.systemuiserver");
+    }
+    start(bar);
+    open();
+    model_->move(id("B"), NativeMenuSection::visible);
+    auto& world = desktop_->world();
+    world.commandDrag(world.findItem("B")->frame.center(), world.findItem("C")->frame.center());
+    env.runUntilIdle();
+    ASSERT_EQ(laidOut().substr(0, 6), "A | | ");
+    std::string named;  // as the editor names it
+    for (const auto& item : model_->observedItems().get()) {
+        if (item.id == id("B")) {
+            named = MenuItemPresentation(item, strings).title();
         }
     }
+    auto watch = model_->progress().observe([&](const auto& text) {
+        if (text && text->starts_with("Moving item 1 ")) {
+            world.setExtraTitle(world.findItem("B")->id, "Siri");
+        }
+    });
+
+    const auto applied = applyAndWait();
+
+    EXPECT_EQ(applied.result, std::optional(false));
+    EXPECT_EQ(model_->message().get(), named + " · " + errorText(Case::fixed));
+    EXPECT_TRUE(model_->applyFailed().get());
+    EXPECT_TRUE(model_->draft()->moves.empty());
 }
 
 TEST_F(DragApplyTest, ClosingDuringTheDragsNeverCompletes) {

@@ -126,7 +126,9 @@ class EditorFlowTest : public testing::Test {
         stop();
         sim::Desktop::Options options;
         options.processIdentifier = editorOwnPid;
-        options.executablePath = "/Applications/Quorvane.app/Contents/MacOS/Quorvane";
+        // The application runs as this program, so the watcher it starts for a hidden Settings
+        // instance is a copy of it; the instances run the command-line program.
+        options.processProgram = QUORVANE_BINARY;
         desktop_ = std::make_unique<sim::Desktop>(env.loop(), sim::Scenario::parse(json), options);
         platform_ = std::make_unique<platform::Platform>(desktop_->platform());
         auto& p = *platform_;

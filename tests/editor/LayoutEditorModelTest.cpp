@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "editor/EditorFlowFixture.h"
+#include "support/RealProcessWait.h"
 #include "visibility/RecoveryError.h"
+#include "visibility/RecoveryJournal.h"
 
 namespace quorvane::test {
 namespace {
@@ -24,7 +26,37 @@ std::vector<std::string> titles(const std::vector<NativeMenuItem>& items,
     return result;
 }
 
-class LayoutEditorModelTest : public EditorFlowTest {};
+// The bar's desktop, where System Settings shows the switches of A and B turned off.
+std::string withSwitchesOff(std::string json, double paneDelay = 0.3) {
+    json.insert(json.rfind('}'), R"(, "settings": { "switches": [
+        { "label": "A", "allowed": false }, { "label": "B", "allowed": false } ],
+      "paneDelay": )" + std::to_string(paneDelay) +
+                                     " } ");
+    return json;
+}
+
+// The journal an earlier version left when it turned both switches off.
+PropertyList bothSwitchesJournal() {
+    PropertyList::Dictionary entries;
+    entries.emplace("com.example.A", PropertyList(std::string("A")));
+    entries.emplace("com.example.B", PropertyList(std::string("B")));
+    return PropertyList(std::move(entries));
+}
+
+class LayoutEditorModelTest : public EditorFlowTest {
+  protected:
+    // Whether a Settings instance runs and has hidden itself.
+    bool hiddenSettingsRuns() {
+        for (const std::int32_t pid : desktop_->world().settingsInstances()) {
+            const auto instance = platform_->workspace.runningApplication(pid);
+            if (instance && instance->isHidden) {
+                return true;
+            }
+        }
+        return false;
+    }
+    bool noSettingsRuns() { return desktop_->world().settingsInstances().empty(); }
+};
 
 TEST_F(LayoutEditorModelTest, OpeningReadsTheUnfoldedMenuBarAndHandsTheReadingToTheShelf) {
     start(barDesktop(smallBar, tableSystem));
@@ -243,6 +275,67 @@ TEST_F(LayoutEditorModelTest, AFailedRecoveryIsShownAndNotRepeatedUntilARefreshA
     model_->refresh(Reset::keep, Retry::yes);
     settle();
     EXPECT_EQ(model_->message().get(), expected);
+}
+
+TEST_F(LayoutEditorModelTest, ASuccessfulRecoveryTurnsTheSwitchesOnAndClearsTheEarlierFailure) {
+    start(withSwitchesOff(barDesktop(smallBar, tableSystem)));
+    auto& defaults = platform_->userDefaults;
+    defaults.set(RecoveryJournal::defaultsKey, PropertyList(std::string("x")));
+    open();
+    ASSERT_TRUE(model_->recoveryMessage().has_value());
+    ASSERT_EQ(model_->message().get(), model_->recoveryMessage());
+
+    defaults.set(RecoveryJournal::defaultsKey, bothSwitchesJournal());
+    model_->refresh(Reset::keep, Retry::yes);
+    settle();
+
+    EXPECT_FALSE(model_->recoveryMessage().has_value());
+    EXPECT_FALSE(model_->message()->has_value());
+    EXPECT_FALSE(model_->moving().get());
+    EXPECT_FALSE(model_->progress()->has_value());
+    EXPECT_FALSE(defaults.object(RecoveryJournal::defaultsKey).has_value());
+    EXPECT_EQ(desktop_->world().switchAllowed("A"), std::optional(true));
+    EXPECT_EQ(desktop_->world().switchAllowed("B"), std::optional(true));
+    EXPECT_EQ(model_->observedItems()->size(), 4U);  // the reading followed
+    // The hidden instance it started goes when the work is done.
+    EXPECT_TRUE(waitForRealProcesses(env, [&] { return noSettingsRuns(); }));
+}
+
+// While Settings loads its pane for the recovery, the editor closes, or the model goes away:
+// the recovery stops with nothing recorded, and its hidden instance does not stay behind.
+TEST_F(LayoutEditorModelTest, AnEditorClosedOrGoneDuringTheRecoveryLeavesNoSettingsBehind) {
+    enum class Way { closed, destroyed };
+    for (const Way way : {Way::closed, Way::destroyed}) {
+        SCOPED_TRACE(way == Way::closed ? "closed" : "destroyed");
+        start(withSwitchesOff(barDesktop(smallBar, tableSystem), 6));
+        auto& defaults = platform_->userDefaults;
+        defaults.set(RecoveryJournal::defaultsKey, bothSwitchesJournal());
+        bar_->setArranging(true);
+        model_->setActive(true);
+        model_->refresh(Reset::clear, Retry::no);
+        ASSERT_TRUE(advanceUntil([&] { return hiddenSettingsRuns(); }));
+        env.fastForwardBy(seconds(0.5));  // owned and watched by now, the pane still empty
+        ASSERT_TRUE(model_->moving().get());
+        const std::int32_t instance = desktop_->world().settingsInstances().front();
+
+        if (way == Way::closed) {
+            model_->close();
+        } else {
+            model_.reset();
+        }
+        env.fastForwardBy(seconds(1));
+
+        EXPECT_TRUE(waitForRealProcesses(env, [&] { return noSettingsRuns(); })) << instance;
+        EXPECT_EQ(defaults.object(RecoveryJournal::defaultsKey), bothSwitchesJournal());
+        EXPECT_EQ(desktop_->world().switchPresses("A"), 0);
+        if (model_) {
+            EXPECT_FALSE(model_->moving().get());
+            EXPECT_FALSE(model_->progress()->has_value());
+            EXPECT_FALSE(model_->message()->has_value());
+            EXPECT_FALSE(model_->recoveryMessage().has_value());
+            EXPECT_FALSE(model_->legacyRecovery().isRecovering());
+        }
+    }
 }
 
 TEST_F(LayoutEditorModelTest, AReadingThatMayMissItemsIsFlaggedUntilTheNextRefresh) {

@@ -175,6 +175,7 @@ class FakeWorkspace : public platform::Workspace {
     bool terminate(std::int32_t) override { return false; }
     bool forceTerminate(std::int32_t) override { return false; }
     Subscription observe(platform::WorkspaceNotification, Observer) override { return {}; }
+    void deliverPendingNotifications() override {}
     std::optional<std::string> processPath(std::int32_t) override { return std::nullopt; }
     std::optional<std::vector<platform::WindowInfo>> windowList(std::uint32_t) override {
         return std::nullopt;

@@ -4,7 +4,10 @@
 
 #include "base/TaskHandle.h"
 #include "sim/apps/ProcessTable.h"
+#include "support/ForwardingWorkspace.h"
+#include "support/HeldLauncher.h"
 #include "support/Outcome.h"
+#include "support/PlatformParts.h"
 #include "support/SettingsDesktop.h"
 #include "visibility/AppVisibilityBackend.h"
 #include "visibility/BackendError.h"
@@ -45,10 +48,25 @@ std::string scenario(std::string_view settingsExtra = "") {
 
 class AppVisibilityBackendTest : public ::testing::Test {
   protected:
-    void start(const std::string& json = scenario()) {
+    // What the backend is given in place of the desktop's own.
+    enum class Stand { none, heldLaunches, forwardingWorkspace };
+
+    void start(const std::string& json = scenario(), Stand stand = Stand::none) {
         backend.reset();
+        platform.reset();
+        held.reset();
+        workspace.reset();
         desktop = std::make_unique<test::SettingsDesktop>(json);
-        platform = std::make_unique<platform::Platform>(desktop->platform());
+        test::PlatformParts parts;
+        if (stand == Stand::heldLaunches) {
+            held = std::make_unique<test::HeldLauncher>(env().loop(), desktop->desktop->launcher());
+            parts.launcher = held.get();
+        } else if (stand == Stand::forwardingWorkspace) {
+            workspace = std::make_unique<test::ForwardingWorkspace>(desktop->desktop->workspace());
+            parts.workspace = workspace.get();
+        }
+        platform =
+            std::make_unique<platform::Platform>(test::withParts(desktop->platform(), parts));
         backend = AppVisibilityBackend::create(env().loop(), *platform);
     }
     void TearDown() override {
@@ -79,6 +97,8 @@ class AppVisibilityBackendTest : public ::testing::Test {
     }
 
     std::unique_ptr<test::SettingsDesktop> desktop;
+    std::unique_ptr<test::HeldLauncher> held;
+    std::unique_ptr<test::ForwardingWorkspace> workspace;
     std::unique_ptr<platform::Platform> platform;
     std::shared_ptr<AppVisibilityBackend> backend;
 };
@@ -297,6 +317,69 @@ TEST_F(AppVisibilityBackendTest, ClosingDuringPreparationCancelsItsWaitersAndEnd
     EXPECT_EQ(failure(first), Case::cancelled);
     EXPECT_EQ(failure(second), Case::cancelled);
     EXPECT_TRUE(test::waitForRealProcesses(env(), [&] { return !desktop->runs(owned); }));
+}
+
+// However the preparation goes away (closed, the backend destroyed, or both), and wherever it
+// was, the instance it launched does not stay behind unowned: ended where it arrives, while it
+// hides itself, or while the pane is read.
+TEST_F(AppVisibilityBackendTest, AnInstanceWhosePreparationWentAwayIsEnded) {
+    enum class Stage { launching, arrived, watched };
+    enum class Way { closed, closedThenDestroyed, destroyed };
+    const std::pair<Stage, const char*> stages[] = {
+        {Stage::launching, "while Settings launches"},
+        {Stage::arrived, "before it has hidden itself"},
+        {Stage::watched, "hidden and watched, while the pane loads"},
+    };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::closed, "closed"},
+        {Way::closedThenDestroyed, "closed, then the backend destroyed"},
+        {Way::destroyed, "the backend destroyed"},
+    };
+    for (const auto& [stage, stageName] : stages) {
+        for (const auto& [way, wayName] : ways) {
+            SCOPED_TRACE(std::string(stageName) + ", " + wayName);
+            start(scenario(R"(, "paneDelay": 6)"), Stand::heldLaunches);
+            Outcome preparing;
+            TaskHandle task = env().start(test::recording(backend->prepare(), preparing));
+            ASSERT_TRUE(env().runUntil([&] { return held->holds(); }));
+            if (stage != Stage::launching) {
+                held->release();
+                ASSERT_TRUE(env().runUntil([&] {
+                    return stage == Stage::arrived
+                               ? backend->ownedProcessIdentifier().has_value()
+                               : backend->watcherProcessIdentifier().has_value();
+                }));
+            }
+            if (way != Way::destroyed) {
+                backend->close();
+            }
+            if (way != Way::closed) {
+                backend.reset();
+            }
+            held->release();
+            ASSERT_TRUE(test::waitForRealProcesses(env(), [&] { return preparing.done; }));
+            EXPECT_EQ(failure(preparing), Case::cancelled);
+            ASSERT_EQ(held->answers().size(), 1u);
+            ASSERT_TRUE(held->answers().front());
+            const std::int32_t launched = held->answers().front()->processIdentifier;
+            EXPECT_TRUE(
+                test::waitForRealProcesses(env(), [&] { return !desktop->runs(launched); }));
+        }
+    }
+}
+
+// Settings can end between the check of the instance and the start of its watcher: the watcher
+// is started for the instance that was checked, and the next check finds it gone.
+TEST_F(AppVisibilityBackendTest, AnInstanceThatEndsRightAfterItsCheckIsNotPrepared) {
+    start(scenario(), Stand::forwardingWorkspace);
+    workspace->onFrontmostAsked = [this] {
+        if (const auto owned = backend->ownedProcessIdentifier()) {
+            workspace->gone.insert(*owned);
+        }
+    };
+    EXPECT_EQ(failure(prepare()), Case::notPrepared);
+    EXPECT_FALSE(backend->ownedProcessIdentifier());
+    EXPECT_FALSE(backend->watcherProcessIdentifier());
 }
 
 TEST(BackendErrorTest, TextsComeFromTheTableOrTheBuiltInDefaultOfTheLanguage) {

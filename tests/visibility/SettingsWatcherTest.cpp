@@ -2,19 +2,19 @@
 
 #include <bit>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "base/Subscription.h"
 #include "base/TaskEnvironment.h"
 #include "sim/Desktop.h"
+#include "support/ForwardingWorkspace.h"
 #include "support/ScriptedProcesses.h"
 #include "visibility/SettingsWatcher.h"
 
 namespace quorvane {
 namespace {
 
+using test::ForwardingWorkspace;
 using test::ScriptedProcesses;
 using Input = ScriptedProcesses::Input;
 using Decision = SettingsWatcher::Decision;
@@ -36,56 +36,6 @@ constexpr std::string_view desktopJson = R"({
   ]
 })";
 
-// Answers as the simulated workspace does, except where a test makes it say what the
-// simulation cannot show: Settings frontmost, active while hidden, shown without a notification,
-// or running another executable.
-class FrontmostOverride : public platform::Workspace {
-  public:
-    explicit FrontmostOverride(platform::Workspace& inner) : inner_(inner) {}
-    std::optional<std::int32_t> frontmost;
-    std::function<void(platform::RunningApplication&)> adjust;
-    std::map<std::int32_t, std::string> processPaths;
-
-    std::vector<platform::RunningApplication> runningApplications() override {
-        return inner_.runningApplications();
-    }
-    std::optional<platform::RunningApplication> runningApplication(std::int32_t pid) override {
-        auto application = inner_.runningApplication(pid);
-        if (application && adjust) {
-            adjust(*application);
-        }
-        return application;
-    }
-    std::optional<platform::RunningApplication> frontmostApplication() override {
-        return frontmost ? inner_.runningApplication(*frontmost) : inner_.frontmostApplication();
-    }
-    bool activate(std::int32_t pid) override { return inner_.activate(pid); }
-    bool hide(std::int32_t pid) override { return inner_.hide(pid); }
-    bool unhide(std::int32_t pid) override { return inner_.unhide(pid); }
-    bool terminate(std::int32_t pid) override { return inner_.terminate(pid); }
-    bool forceTerminate(std::int32_t pid) override { return inner_.forceTerminate(pid); }
-    Subscription observe(platform::WorkspaceNotification notification, Observer observer) override {
-        return inner_.observe(notification, std::move(observer));
-    }
-    std::optional<std::string> processPath(std::int32_t pid) override {
-        if (const auto found = processPaths.find(pid); found != processPaths.end()) {
-            return found->second;
-        }
-        return inner_.processPath(pid);
-    }
-    std::optional<std::vector<platform::WindowInfo>> windowList(std::uint32_t options) override {
-        return inner_.windowList(options);
-    }
-    bool openURL(std::string_view url) override { return inner_.openURL(url); }
-    std::optional<std::string> urlForApplication(std::string_view identifier) override {
-        return inner_.urlForApplication(identifier);
-    }
-    platform::Image iconForFile(std::string_view path) override { return inner_.iconForFile(path); }
-
-  private:
-    platform::Workspace& inner_;
-};
-
 // A simulated desktop, the watcher's scripted process services and the watcher itself.
 struct Bench {
     Bench() {
@@ -94,7 +44,7 @@ struct Bench {
         options.executablePath = "/opt/Q.app/Contents/MacOS/Quorvane";
         desktop =
             std::make_unique<sim::Desktop>(env.loop(), sim::Scenario::parse(desktopJson), options);
-        workspace = std::make_unique<FrontmostOverride>(desktop->workspace());
+        workspace = std::make_unique<ForwardingWorkspace>(desktop->workspace());
         env.runUntilIdle();
         launchTime = *desktop->workspace().runningApplication(500)->launchDate;
     }
@@ -132,7 +82,7 @@ struct Bench {
 
     TaskEnvironment env;
     std::unique_ptr<sim::Desktop> desktop;
-    std::unique_ptr<FrontmostOverride> workspace;
+    std::unique_ptr<ForwardingWorkspace> workspace;
     ScriptedProcesses processes{env.clock()};
     std::unique_ptr<SettingsWatcher> watcher;
     double launchTime = 0;
@@ -255,6 +205,14 @@ TEST(SettingsWatcherTest, OnlyAnUntouchedHiddenInstanceIsEndedWhenTheOwnerGoes) 
         {"shown and hidden again",
          [](Bench& b) {
              b.world().unhideApplication(500);
+             b.world().hideApplication(500);
+         },
+         Input::endOfFile, Decision::takenOver, true},
+        // The owner went just after: the watcher asks for what is still on its way.
+        {"activated and hidden again, announced late",
+         [](Bench& b) {
+             b.workspace->holdsNotifications = true;
+             b.world().activateApplication(500);
              b.world().hideApplication(500);
          },
          Input::endOfFile, Decision::takenOver, true},

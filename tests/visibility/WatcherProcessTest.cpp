@@ -60,16 +60,24 @@ struct Cleanup {
 
 TEST(WatcherProcessTest, AKilledOwnersHiddenInstanceEndsUnlessReleasedOrTakenOver) {
     test::adoptOrphans();
+    // How the owner ends: killed once each command was answered, or crashing by itself right
+    // after commands sent all at once, sooner than the watcher looks at the state files again.
+    enum class End { killedAfterAnswers, crashesRightAfter };
     struct Case {
         std::string name;
         std::vector<std::string> commands;
+        End end;
         bool settingsEnds;
     };
     const Case cases[] = {
-        {"untouched", {}, true},
-        {"released", {"release"}, false},
-        {"activated by the user", {"activate"}, false},
-        {"shown by the user", {"unhide"}, false},
+        {"untouched", {}, End::killedAfterAnswers, true},
+        {"released", {"release"}, End::killedAfterAnswers, false},
+        {"activated by the user", {"activate"}, End::killedAfterAnswers, false},
+        {"shown by the user", {"unhide"}, End::killedAfterAnswers, false},
+        {"activated and hidden again by the user, just before the crash",
+         {"activate", "hide"},
+         End::crashesRightAfter,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,21 +86,28 @@ TEST(WatcherProcessTest, AKilledOwnersHiddenInstanceEndsUnlessReleasedOrTakenOve
         const auto owned = ready(owner);
         ASSERT_TRUE(owned);
         cleanup.adopted = {owned->settings, owned->watcher};
-        for (const std::string& command : c.commands) {
-            owner.write(command + "\n");
-            ASSERT_EQ(owner.readLine(), "ok") << command;
-        }
         const bool released = c.commands == std::vector<std::string>{"release"};
-        if (released) {
-            // The watcher stands down at once; its owner reaps it.
-            const auto deadline = std::chrono::steady_clock::now() + test::processPatience;
-            while (!gone(owned->watcher) && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (c.end == End::crashesRightAfter) {
+            std::string burst;
+            for (const std::string& command : c.commands) {
+                burst += command + "\n";
             }
-            ASSERT_TRUE(gone(owned->watcher));
+            owner.write(burst + "crash\n");
+        } else {
+            for (const std::string& command : c.commands) {
+                owner.write(command + "\n");
+                ASSERT_EQ(owner.readLine(), "ok") << command;
+            }
+            if (released) {
+                // The watcher stands down at once; its owner reaps it.
+                const auto deadline = std::chrono::steady_clock::now() + test::processPatience;
+                while (!gone(owned->watcher) && std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+                ASSERT_TRUE(gone(owned->watcher));
+            }
+            owner.kill(SIGKILL);
         }
-
-        owner.kill(SIGKILL);
         EXPECT_EQ(owner.wait(), 128 + SIGKILL);
         if (!released) {
             // The watcher, now this process's child, decides and ends.

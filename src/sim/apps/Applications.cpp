@@ -316,18 +316,40 @@ void Applications::announce(WorkspaceNotification notification,
         if (entry.notification != notification) {
             continue;
         }
-        scheduler_.post([this, id = id, snapshot] {
-            platform::Workspace::Observer observer;
-            {
-                auto held = scheduler_.lock();
-                auto found = observers_.find(id);
-                if (found == observers_.end()) {
-                    return;
-                }
-                observer = found->second.observer;
-            }
-            observer(snapshot);
-        });
+        undelivered_.push_back({id, snapshot});
+        scheduler_.post([this] { deliverNext(); });
+    }
+}
+
+bool Applications::deliverNext() {
+    platform::Workspace::Observer observer;
+    platform::RunningApplication application;
+    {
+        auto held = scheduler_.lock();
+        if (undelivered_.empty()) {
+            return false;
+        }
+        Undelivered next = std::move(undelivered_.front());
+        undelivered_.pop_front();
+        const auto found = observers_.find(next.observer);
+        if (found == observers_.end()) {
+            return true;
+        }
+        observer = found->second.observer;
+        application = std::move(next.application);
+    }
+    observer(application);
+    return true;
+}
+
+void Applications::deliverPending() {
+    std::size_t count = 0;
+    {
+        auto held = scheduler_.lock();
+        count = undelivered_.size();
+    }
+    // What observers announce meanwhile is news for later.
+    while (count-- > 0 && deliverNext()) {
     }
 }
 

@@ -83,6 +83,9 @@ class Applications {
     // Tells the observers of that notification, on the main loop.
     void announce(platform::WorkspaceNotification notification,
                   const ApplicationState& application);
+    // Delivers now what was announced so far and not yet delivered, oldest first (main loop,
+    // without the lock: the observers may call into the world).
+    void deliverPending();
     platform::RunningApplication describe(const ApplicationState& application) const;
     std::uint64_t observe(platform::WorkspaceNotification notification,
                           platform::Workspace::Observer observer);
@@ -106,6 +109,8 @@ class Applications {
     ApplicationState& store(ApplicationState application, const ScenarioApplication& described);
     void count(platform::WorkspaceNotification notification, std::int32_t pid);
     void publishAll() const;
+    // Delivers the oldest notification not yet delivered, if any (without the lock).
+    bool deliverNext();
 
     ElementTree& elements_;
     Identifiers& identifiers_;
@@ -119,6 +124,12 @@ class Applications {
     std::int32_t nextPid_;
     std::map<std::uint64_t, Observer> observers_;
     std::uint64_t nextObserver_ = 1;
+    // Announced, each with work posted to deliver the oldest; deliverPending() may come first.
+    struct Undelivered {
+        std::uint64_t observer;
+        platform::RunningApplication application;
+    };
+    std::deque<Undelivered> undelivered_;
     std::vector<std::string> openedURLs_;
     std::vector<ScenarioApplication> installed_;
 };

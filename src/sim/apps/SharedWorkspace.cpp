@@ -125,6 +125,12 @@ Subscription SharedWorkspace::observe(WorkspaceNotification notification, Observ
     });
 }
 
+void SharedWorkspace::deliverPendingNotifications() {
+    if (seen_) {
+        poll();
+    }
+}
+
 void SharedWorkspace::schedulePoll() {
     if (polling_ || observers_.empty()) {
         return;

@@ -15,7 +15,8 @@
 // - Notifications come from watching the state files on the loop (every `pollInterval`): the
 //   counts of activations, deactivations, hides and unhides in them tell what happened even
 //   between two looks; a new file is a launch, a vanished one a termination. Like the system's
-//   own notifications they arrive a little after the fact.
+//   own notifications they arrive a little after the fact, unless the caller asks for them
+//   before it decides (deliverPendingNotifications(): the files are looked at then).
 // - This process cannot activate, hide or unhide the desktop's applications, nor open anything,
 //   and has no window list: those answer false or none.
 //
@@ -51,6 +52,8 @@ class SharedWorkspace final : public platform::Workspace {
     bool terminate(std::int32_t pid) override;
     bool forceTerminate(std::int32_t pid) override;
     Subscription observe(platform::WorkspaceNotification notification, Observer observer) override;
+    // Looks at the state files now instead of at the next poll.
+    void deliverPendingNotifications() override;
     std::optional<std::string> processPath(std::int32_t pid) override;
     std::optional<std::vector<platform::WindowInfo>> windowList(std::uint32_t options) override;
     bool openURL(std::string_view url) override;

@@ -76,6 +76,10 @@ Subscription SimWorkspace::observe(platform::WorkspaceNotification notification,
     });
 }
 
+void SimWorkspace::deliverPendingNotifications() {
+    world_.deliverPendingNotifications();
+}
+
 std::optional<std::string> SimWorkspace::processPath(std::int32_t pid) {
     auto world = world_.lock();
     if (const ApplicationState* application = world.applications().running(pid)) {

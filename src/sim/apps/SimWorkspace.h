@@ -23,6 +23,7 @@ class SimWorkspace final : public platform::Workspace {
     bool terminate(std::int32_t pid) override;
     bool forceTerminate(std::int32_t pid) override;
     Subscription observe(platform::WorkspaceNotification notification, Observer observer) override;
+    void deliverPendingNotifications() override;
     std::optional<std::string> processPath(std::int32_t pid) override;
     std::optional<std::vector<platform::WindowInfo>> windowList(std::uint32_t options) override;
     bool openURL(std::string_view url) override;

@@ -230,6 +230,10 @@ void World::terminateApplication(std::int32_t pid) {
     lock().processes().terminate(pid, ProcessManager::Termination::forced);
 }
 
+void World::deliverPendingNotifications() {
+    applications_.deliverPending();
+}
+
 void World::hideApplication(std::int32_t pid) {
     lock().processes().hide(pid);
 }

@@ -184,6 +184,8 @@ class World {
     void hideApplication(std::int32_t pid);
     void unhideApplication(std::int32_t pid);
     void activateApplication(std::int32_t pid);
+    // Delivers now the workspace notifications announced so far (main loop, without the lock).
+    void deliverPendingNotifications();
 
     // System Settings: its running instances, and the switches of its Menu Bar pane by label.
     std::vector<std::int32_t> settingsInstances();

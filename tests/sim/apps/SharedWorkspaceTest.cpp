@@ -109,6 +109,28 @@ TEST_F(SharedWorkspaceTest, ChangesBetweenTwoLooksAreStillAnnounced) {
     EXPECT_FALSE(outside.terminate(pid)) << "gone: nothing to ask";
 }
 
+// Asked for, what the state files tell arrives before the next look.
+TEST_F(SharedWorkspaceTest, ChangesAreDeliveredAtOnceWhenAskedFor) {
+    std::vector<WorkspaceNotification> heard;
+    std::vector<Subscription> subscriptions;
+    for (const auto kind : {WorkspaceNotification::didActivateApplication,
+                            WorkspaceNotification::didHideApplication}) {
+        subscriptions.push_back(
+            outside.observe(kind, [&heard, kind, this](const RunningApplication& a) {
+                if (a.processIdentifier == pid) {
+                    heard.push_back(kind);
+                }
+            }));
+    }
+    desktop->world().activateApplication(pid);
+    desktop->world().hideApplication(pid);
+    EXPECT_TRUE(heard.empty());
+    outside.deliverPendingNotifications();
+    EXPECT_EQ(heard,
+              (std::vector<WorkspaceNotification>{WorkspaceNotification::didHideApplication,
+                                                  WorkspaceNotification::didActivateApplication}));
+}
+
 TEST_F(SharedWorkspaceTest, AStateFileLeftByAnEndedProcessSpeaksForNoOther) {
     const ApplicationRecords records;
     auto record = records.live(pid);

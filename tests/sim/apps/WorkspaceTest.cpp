@@ -111,6 +111,19 @@ TEST_F(WorkspaceTest, ActivationHidingAndUnhiding) {
     EXPECT_TRUE(heard.empty()) << "a dropped subscription hears nothing";
 }
 
+TEST_F(WorkspaceTest, WhatHappenedIsDeliveredAtOnceWhenAskedForAndOnlyOnce) {
+    auto& workspace = desktop().workspace();
+    workspace.hide(320);
+    workspace.unhide(320);
+    EXPECT_TRUE(heard.empty());
+    workspace.deliverPendingNotifications();
+    using N = WorkspaceNotification;
+    const decltype(heard) both{{N::didHideApplication, 320}, {N::didUnhideApplication, 320}};
+    EXPECT_EQ(heard, both);
+    env.runUntilIdle();
+    EXPECT_EQ(heard, both);
+}
+
 TEST_F(WorkspaceTest, WindowListShowsPopupsStatusItemWindowsAndTheMenuBar) {
     ax().performAction(ax().element(world().elementOf(item("t").id)), "AXPress");
     const auto windows =

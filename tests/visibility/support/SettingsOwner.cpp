@@ -1,5 +1,6 @@
 #include "support/SettingsOwner.h"
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -73,6 +74,8 @@ int own() {
             world.unhideApplication(pid);
         } else if (command == "hide") {
             world.hideApplication(pid);
+        } else if (command == "crash") {
+            ::raise(SIGKILL);
         } else {
             std::cout << "failed: unknown command " << command << std::endl;
             continue;

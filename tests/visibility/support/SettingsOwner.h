@@ -9,7 +9,8 @@
 // instance (a real process), takes ownership of it (starting the watcher, a copy of this
 // program), prints "ready SETTINGS WATCHER" and then carries out one command per line of its
 // standard input, answering "ok": `release`, `activate`, `unhide`, `hide` (what the user does
-// to the instance), `exit`. End of input is `exit`. Any failure prints "failed WHAT".
+// to the instance), `exit`, and `crash`, which ends it at once as a crash does (SIGKILL, no
+// answer). End of input is `exit`. Any failure prints "failed WHAT".
 
 #include <optional>
 
