@@ -51,7 +51,8 @@ class LayoutEditorModel {
     static constexpr Duration readDelay = seconds(0.16);
     static constexpr Duration settleLimit = seconds(2);
     static constexpr Duration settleInterval = seconds(0.1);
-    static constexpr platform::OperatingSystemVersion tableModeVersion{27, 0, 0};
+    static constexpr platform::OperatingSystemVersion tableModeVersion =
+        platform::positionTableSystem;
 
     // `shelf` is the one `bar` owns; `legacyRecovery` the recovery this model runs.
     LayoutEditorModel(Services services, std::shared_ptr<MenuBarController> bar,

@@ -28,7 +28,6 @@ constexpr double edgeSlack = 2;
 constexpr double minimumOvershoot = 12;
 
 // Drag moves are not offered from this version on; the position table is used instead.
-constexpr platform::OperatingSystemVersion positionTableVersion{27, 0, 0};
 
 [[noreturn]] void fail(Case which) {
     throw NativeMenuError(which);
@@ -87,7 +86,7 @@ Task<NativeMenuSnapshot> NativeMenuMover::move(std::string id, NativeMenuSection
 }
 
 NativeMenuAnchors NativeMenuMover::checkPreconditions(const Move& move) {
-    if (platform_.systemInfo.operatingSystemVersion() >= positionTableVersion) {
+    if (platform_.systemInfo.operatingSystemVersion() >= platform::positionTableSystem) {
         fail(Case::events);
     }
     if (items_.moving()) {

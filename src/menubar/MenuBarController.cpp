@@ -9,7 +9,6 @@ namespace {
 
 using platform::EventType;
 
-constexpr platform::OperatingSystemVersion spacerSystem{27, 0, 0};
 constexpr double boundaryInitialLength = 16;
 constexpr double spacerInitialLength = 0;
 // The buttons act when a left or a right click ends on them.
@@ -96,7 +95,7 @@ std::shared_ptr<MenuBarController> MenuBarController::create(Services services,
 
 MenuBarController::MenuBarController(Services services, std::unique_ptr<MenuBarShelf> shelf)
     : services_(services),
-      style_(services.platform.systemInfo.isOperatingSystemAtLeast(spacerSystem)
+      style_(services.platform.systemInfo.isOperatingSystemAtLeast(platform::positionTableSystem)
                  ? FoldStyle::spacers
                  : FoldStyle::boundaryOnly),
       lineImage_(makeLineImage()),

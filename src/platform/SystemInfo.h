@@ -27,6 +27,11 @@ struct OperatingSystemVersion {
     std::string text() const;
 };
 
+// From this version on the system places status items by the weights of its position table:
+// items can be moved by editing it, and this application folds with spacers. Before it, items
+// keep the order command-drags give them.
+inline constexpr OperatingSystemVersion positionTableSystem{27, 0, 0};
+
 class SystemInfo {
   public:
     virtual ~SystemInfo() = default;

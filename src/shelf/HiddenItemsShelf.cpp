@@ -11,8 +11,6 @@
 namespace quorvane {
 namespace {
 
-constexpr platform::OperatingSystemVersion positionTableSystem{27, 0, 0};
-
 std::optional<Rect> windowFrame(const std::shared_ptr<platform::StatusItem>& item) {
     platform::StatusBarButton* button = item ? item->button() : nullptr;
     const auto window = button ? button->window() : nullptr;
@@ -100,7 +98,7 @@ ShelfInventory HiddenItemsShelf::inventory() {
     inputs.applications = platform.workspace.runningApplications();
     inputs.ownerNames = ownerNames_;
     inputs.mainBundleIdentifier = platform.systemInfo.mainBundleIdentifier();
-    if (platform.systemInfo.isOperatingSystemAtLeast(positionTableSystem)) {
+    if (platform.systemInfo.isOperatingSystemAtLeast(platform::positionTableSystem)) {
         try {
             inputs.positions = table_->readPositions();
         } catch (const Error&) {

@@ -17,8 +17,6 @@ namespace {
 using platform::AXElement;
 using platform::AXError;
 
-constexpr platform::OperatingSystemVersion positionTableSystem{27, 0, 0};
-
 // The controller, or the end of the activation when it is gone.
 std::shared_ptr<MenuBarController> lockBar(const std::weak_ptr<MenuBarController>& weak) {
     auto bar = weak.lock();
@@ -58,7 +56,7 @@ Task<void> ShelfOpener::open(NativeMenuItem item, Point point, std::vector<Nativ
     if (co_await openThroughMenu(item, point)) {
         co_return;
     }
-    if (services_.platform.systemInfo.isOperatingSystemAtLeast(positionTableSystem) &&
+    if (services_.platform.systemInfo.isOperatingSystemAtLeast(platform::positionTableSystem) &&
         co_await openThroughMove(item, all, match, bar)) {
         co_return;
     }
