@@ -29,7 +29,7 @@ int runWatcher(std::span<const std::string_view> arguments) {
         SettingsLifetime::runWatcherIfRequested(arguments, {loop, queue, workspace, processes});
     if (const auto* refusal = outcome ? std::get_if<WatcherRefusal>(&*outcome) : nullptr) {
         std::cerr << "quorvane: " << describe(*refusal) << "\n";
-        return exitStatus(*refusal);
+        return quorvane::exitStatus(*refusal);
     }
     return 0;
 }

@@ -4,9 +4,11 @@
 
 #include "base/StringTable.h"
 #include "items/NativeMenuError.h"
+#include "layout/PlanSupport.h"
 
 namespace quorvane {
 
+using plan::fail;
 namespace fs = std::filesystem;
 
 namespace {
@@ -15,10 +17,6 @@ using Numbers = MenuBarPositionTable::Numbers;
 using Edit = MenuBarPositionTable::Edit;
 
 constexpr std::string_view plistExtension = ".plist";
-
-[[noreturn]] void fail(NativeMenuError::Case which) {
-    throw NativeMenuError(which);
-}
 
 bool isValidNumber(const PropertyList& value) {
     return value.isNumber() && std::isfinite(value.numberValue());

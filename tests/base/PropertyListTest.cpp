@@ -8,7 +8,7 @@
 namespace quorvane {
 namespace {
 
-PropertyList sample() {
+PropertyList nestedSample() {
     PropertyList::Dictionary inner{{"x", PropertyList(-5)}, {"π", PropertyList(3.25)}};
     return PropertyList(PropertyList::Dictionary{
         {"negative", PropertyList(std::int64_t{-42})},
@@ -27,11 +27,11 @@ PropertyList sample() {
 
 TEST(PropertyListTest, RoundTripsInBothFormats) {
     for (auto format : {PropertyList::Format::xml, PropertyList::Format::binary}) {
-        const auto bytes = sample().serialize(format);
+        const auto bytes = nestedSample().serialize(format);
         PropertyList::Format detected{};
         const auto back = PropertyList::parse(bytes, &detected);
         EXPECT_EQ(detected, format);
-        EXPECT_EQ(back, sample()) << (format == PropertyList::Format::xml ? "xml" : "binary");
+        EXPECT_EQ(back, nestedSample()) << (format == PropertyList::Format::xml ? "xml" : "binary");
         EXPECT_EQ(back.find("negative")->type(), PropertyList::Type::integer);
         EXPECT_EQ(back.find("flag")->type(), PropertyList::Type::boolean);
     }

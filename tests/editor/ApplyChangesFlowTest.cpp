@@ -12,7 +12,7 @@
 namespace quorvane::test {
 namespace {
 
-using Case = NativeMenuError::Case;
+using ErrorCase = NativeMenuError::Case;
 
 // A program other than this application writes the table: it changes `key` and adds its own.
 void otherProgramWrites(const std::filesystem::path& file, const std::string& key, double weight) {
@@ -153,7 +153,7 @@ TEST_F(TableApplyTest, TheMenuBarMovingToAnotherDisplayDuringTheVerificationUndo
     ASSERT_TRUE(env.runUntil([&] { return applied.calls > 0; }));
 
     EXPECT_EQ(applied.result, std::optional(false));
-    EXPECT_EQ(model_->message().get(), errorText(Case::anchors));
+    EXPECT_EQ(model_->message().get(), errorText(ErrorCase::anchors));
     EXPECT_EQ(tableBytes(), before);
 }
 
@@ -170,7 +170,7 @@ TEST_F(TableApplyTest, APlanThatRefusesWritesNothingAndShowsItsReason) {
     const auto applied = applyAndWait();
 
     EXPECT_EQ(applied.result, std::optional(false));
-    EXPECT_EQ(model_->message().get(), errorText(Case::unverified));
+    EXPECT_EQ(model_->message().get(), errorText(ErrorCase::unverified));
     EXPECT_EQ(tableBytes(), before);
     EXPECT_EQ(model_->draft().get(), draft);
     EXPECT_FALSE(model_->writingPositions());
@@ -218,7 +218,7 @@ TEST_F(TableApplyTest, AnUnconfirmedLayoutIsUndoneAndReported) {
         EXPECT_EQ(tableBytes(), before);
         EXPECT_EQ(model_->draft().get(), draft);
         EXPECT_TRUE(model_->applyFailed().get());
-        EXPECT_EQ(model_->message().get(), errorText(Case::positionUnverified));
+        EXPECT_EQ(model_->message().get(), errorText(ErrorCase::positionUnverified));
         EXPECT_FALSE(model_->progress()->has_value());
         EXPECT_FALSE(model_->moving().get());
         EXPECT_FALSE(model_->writingPositions());
@@ -266,7 +266,7 @@ TEST_F(TableApplyTest, ASecondAttemptStopsWhenTheTableChangedAfterTheFirstWasUnd
     ASSERT_TRUE(env.runUntil([&] { return applied.calls > 0; }));
 
     EXPECT_EQ(applied.result, std::optional(false));
-    EXPECT_EQ(model_->message().get(), errorText(Case::positionChanged));
+    EXPECT_EQ(model_->message().get(), errorText(ErrorCase::positionChanged));
     EXPECT_EQ(weightOf(tableFile(), "status:TExec::T"), 3);
 }
 
@@ -292,7 +292,7 @@ TEST_F(TableApplyTest, TheOpenPanelIsAnsweredAsAPersonWould) {
          },
          true, std::nullopt, "B | | A C clock"},
         {"a broken panel", [](auto& panel, const auto&) { panel.confirmWithoutSelection(); }, false,
-         errorText(Case::positionAccess), "A B | | C clock"},
+         errorText(ErrorCase::positionAccess), "A B | | C clock"},
     };
     for (const auto& scenario : scenarios) {
         SCOPED_TRACE(scenario.name);
@@ -410,7 +410,7 @@ TEST_F(TableApplyTest, AFailedRestoreEndsTheApplyWithItsOwnError) {
 
     EXPECT_EQ(applied.result, std::optional(false));
     // The undo's own error (it cannot even read the table back), not the verification's.
-    EXPECT_EQ(model_->message().get(), errorText(Case::positionFormat));
+    EXPECT_EQ(model_->message().get(), errorText(ErrorCase::positionFormat));
     // No second attempt follows the failed undo.
     EXPECT_LT(env.loop().now() - started, seconds(3));
     EXPECT_NE(tableBytes(), before);
@@ -431,7 +431,7 @@ TEST_F(TableApplyTest, LosingAccessibilityDuringTheVerificationRestoresAndShowsT
     ASSERT_TRUE(env.runUntil([&] { return applied.calls > 0; }));
 
     EXPECT_EQ(applied.result, std::optional(false));
-    EXPECT_EQ(model_->message().get(), errorText(Case::permission));
+    EXPECT_EQ(model_->message().get(), errorText(ErrorCase::permission));
     EXPECT_EQ(tableBytes(), before);
     EXPECT_FALSE(model_->hasAccess().get());  // updateAccess ran
 }

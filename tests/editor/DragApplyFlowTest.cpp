@@ -13,7 +13,7 @@
 namespace quorvane::test {
 namespace {
 
-using Case = NativeMenuError::Case;
+using ErrorCase = NativeMenuError::Case;
 
 class DragApplyTest : public EditorFlowTest {
   protected:
@@ -85,7 +85,7 @@ TEST_F(DragApplyTest, AStepOnAnItemThatCannotMoveStopsTheRestAndNamesTheItem) {
     const auto applied = applyAndWait();
 
     EXPECT_EQ(applied.result, std::optional(false));
-    EXPECT_EQ(model_->message().get(), "X · " + errorText(Case::unverified));
+    EXPECT_EQ(model_->message().get(), "X · " + errorText(ErrorCase::unverified));
     EXPECT_TRUE(model_->applyFailed().get());
     EXPECT_EQ(model_->draft().get(), draft);
     // A's step was never tried, and the editor shows the menu bar as it is.
@@ -107,15 +107,15 @@ TEST_F(DragApplyTest, OnlyTheFirstDragWaitsForTheClickThatAskedForTheApplyToBeLe
         Held held;
         std::optional<Duration> releaseAfter;
         int drag;  // the drag during which it is held, from 1
-        std::optional<Case> failure;
+        std::optional<ErrorCase> failure;
         std::string expected;
     };
     const Scenario scenarios[] = {
         {"button let go", Held::button, seconds(0.1), 1, std::nullopt, "A C | | B clock"},
-        {"button held", Held::button, std::nullopt, 1, Case::busy, "A B | | C clock"},
+        {"button held", Held::button, std::nullopt, 1, ErrorCase::busy, "A B | | C clock"},
         // Only a drag that waits for the release lets a key go within the wait.
         {"key let go", Held::key, seconds(0.1), 1, std::nullopt, "A C | | B clock"},
-        {"key let go during the second drag", Held::key, seconds(0.1), 2, Case::busy,
+        {"key let go during the second drag", Held::key, seconds(0.1), 2, ErrorCase::busy,
          "A B C | | clock"},
     };
     for (const auto& scenario : scenarios) {
@@ -184,7 +184,7 @@ TEST_F(DragApplyTest, AnItemThatTurnedFixedFailsItsStepThoughTheOrderIsRight) {
     const auto applied = applyAndWait();
 
     EXPECT_EQ(applied.result, std::optional(false));
-    EXPECT_EQ(model_->message().get(), named + " · " + errorText(Case::fixed));
+    EXPECT_EQ(model_->message().get(), named + " · " + errorText(ErrorCase::fixed));
     EXPECT_TRUE(model_->applyFailed().get());
     EXPECT_TRUE(model_->draft()->moves.empty());
 }

@@ -23,6 +23,7 @@
 #include "sim/Desktop.h"
 #include "sim/scenario/Scenario.h"
 #include "support/ForwardingAccessibility.h"
+#include "support/TestApplication.h"
 
 namespace quorvane::sim {
 
@@ -33,8 +34,6 @@ inline void PrintTo(WeightOrder order, std::ostream* out) {
 }  // namespace quorvane::sim
 
 namespace quorvane::test {
-
-inline constexpr std::int32_t ownPid = 4242;
 
 // Passes every request on to the simulated system, and notes when each application was first
 // asked for its menu bar extras. Optionally lists one element twice among its parent's children

@@ -13,15 +13,16 @@ namespace {
 
 using P = MenuItemPresentation;
 
-const StringTable strings("en", {
-                                    {"editor.system.battery", "Battery"},
-                                    {"editor.system.controlcenter", "Control Center"},
-                                    {"editor.system.gamePerformance", "Game Mode"},
-                                    {"editor.system.inputSource", "Input Source"},
-                                    {"editor.system.inputSourceFormat", "Input Source %@"},
-                                    {"editor.system.menuItem", "System Item"},
-                                    {"editor.system.spotlight", "Spotlight"},
-                                });
+const StringTable presentationStrings("en",
+                                      {
+                                          {"editor.system.battery", "Battery"},
+                                          {"editor.system.controlcenter", "Control Center"},
+                                          {"editor.system.gamePerformance", "Game Mode"},
+                                          {"editor.system.inputSource", "Input Source"},
+                                          {"editor.system.inputSourceFormat", "Input Source %@"},
+                                          {"editor.system.menuItem", "System Item"},
+                                          {"editor.system.spotlight", "Spotlight"},
+                                      });
 
 NativeMenuItem makeItem(std::optional<std::string> bundle, std::string appName, std::string title,
                         std::optional<std::string> axid = std::nullopt, std::string id = "ID") {
@@ -123,7 +124,7 @@ TEST(MenuItemPresentationTest, Rules) {
          P::Application{}},
     };
     for (const auto& c : cases) {
-        const P presentation(c.item, strings);
+        const P presentation(c.item, presentationStrings);
         EXPECT_EQ(presentation.title(), c.title) << c.name;
         EXPECT_EQ(presentation.icon(), c.icon) << c.name;
         EXPECT_EQ(presentation.detail(), c.detail) << c.name;
@@ -214,7 +215,7 @@ class PresentationImageTest : public testing::Test {
     FakeWorkspace workspace;
 
     platform::Image imageOf(const NativeMenuItem& item) {
-        return P(item, strings).image(item.processID, graphics, workspace);
+        return P(item, presentationStrings).image(item.processID, graphics, workspace);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "base/StringTable.h"
 #include "items/NativeMenuItem.h"
 #include "layout/PositionPlan.h"
+#include "support/TestApplication.h"
 
 namespace quorvane::test {
 
@@ -16,10 +17,6 @@ inline const std::string appBundle = "com.quorvane.Quorvane";
 inline const std::set<std::string> ownerNames = {appBundle, "Quorvane"};
 inline const std::string boundaryKey = "status:" + appBundle + "::Boundary";
 inline const std::string toggleKey = "status:" + appBundle + "::Toggle";
-
-inline StringTable englishStrings() {
-    return StringTable::load(std::filesystem::path(QUORVANE_RESOURCE_DIR) / "strings", {"en"});
-}
 
 // An extra of another application, 20 points wide at `x` in the menu bar row.
 inline NativeMenuItem extra(std::string id, std::optional<std::string> bundle,

@@ -14,19 +14,11 @@ namespace quorvane {
 namespace {
 
 using test::boundaryKey;
+using test::errorOf;
 using test::standardTable;
 using test::toggleKey;
-using Case = NativeMenuError::Case;
+using ErrorCase = NativeMenuError::Case;
 using Fixture = test::PositionTableFixture;
-
-std::optional<Case> errorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const NativeMenuError& error) {
-        return error.which();
-    }
-    return std::nullopt;
-}
 
 std::string bytesOf(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -75,21 +67,22 @@ TEST_F(MenuBarPositionTableTest, RefusesMalformedTables) {
         }
         PropertyList(contents).writeFile(tableFile, PropertyList::Format::binary);
         const auto bytes = bytesOf(tableFile);
-        EXPECT_EQ(errorOf([&] { table->readPositions(); }), Case::positionFormat) << sample.what;
+        EXPECT_EQ(errorOf([&] { table->readPositions(); }), ErrorCase::positionFormat)
+            << sample.what;
         EXPECT_EQ(errorOf([&] { table->edit([](const auto&) { return PositionTable{}; }); }),
-                  Case::positionFormat)
+                  ErrorCase::positionFormat)
             << sample.what;
         EXPECT_EQ(bytesOf(tableFile), bytes) << sample.what;
     }
     std::ofstream(tableFile) << "not a property list";
-    EXPECT_EQ(errorOf([&] { table->readPositions(); }), Case::positionFormat);
+    EXPECT_EQ(errorOf([&] { table->readPositions(); }), ErrorCase::positionFormat);
     EXPECT_EQ(errorOf([&] {
                   table->edit([](const auto&) { return PositionTable{{"status:com.b::b", 70}}; });
               }),
-              Case::positionFormat);
+              ErrorCase::positionFormat);
     EXPECT_EQ(bytesOf(tableFile), "not a property list");
     std::filesystem::remove(tableFile);
-    EXPECT_EQ(errorOf([&] { table->readPositions(); }), Case::positionAccess);
+    EXPECT_EQ(errorOf([&] { table->readPositions(); }), ErrorCase::positionAccess);
 }
 
 TEST_F(MenuBarPositionTableTest, EditChangesOnlyItsKeysAndKeepsTheFileFormat) {
@@ -125,7 +118,7 @@ TEST_F(MenuBarPositionTableTest, EditThatChangesNothingOrAddsAKeyWritesNothing) 
                       return PositionTable{{"status:com.b::b", 70}, {"status:new::x", 1}};
                   });
               }),
-              Case::unverified);
+              ErrorCase::unverified);
     EXPECT_EQ(bytesOf(tableFile), before);
 }
 
@@ -138,7 +131,7 @@ TEST_F(MenuBarPositionTableTest, AnotherWriterBetweenTheTwoReadingsStopsTheEdit)
     EXPECT_EQ(errorOf([&] {
                   table->edit([](const auto&) { return PositionTable{{"status:com.b::b", 70}}; });
               }),
-              Case::positionChanged);
+              ErrorCase::positionChanged);
     auto expected = standardTable();
     expected["status:com.v::v"] = PropertyList(310.0);
     EXPECT_EQ(tableOnDisk(), expected);
@@ -157,7 +150,7 @@ TEST_F(MenuBarPositionTableTest, WriteThatReadsBackDifferentlyIsUndoneWhereItCan
                       return PositionTable{{"status:com.b::b", 70}, {"status:com.v::v", 320}};
                   });
               }),
-              Case::positionChanged);
+              ErrorCase::positionChanged);
     auto expected = standardTable();
     expected["status:com.v::v"] = PropertyList(999.0);  // someone else's now: left alone
     EXPECT_EQ(tableOnDisk(), expected);
@@ -192,7 +185,7 @@ TEST_F(MenuBarPositionTableTest, FailedSynchronizationOfTheWriteIsAnAccessErrorA
             errorOf([&] {
                 table->edit([](const auto&) { return PositionTable{{"status:com.b::b", 70}}; });
             }),
-            Case::positionAccess);
+            ErrorCase::positionAccess);
         EXPECT_EQ(tableOnDisk(), standardTable());
         expectOtherEntriesIntact();
     }
@@ -252,8 +245,8 @@ class SandboxedPositionTableTest : public Fixture {
 };
 
 TEST_F(SandboxedPositionTableTest, WithoutAccessTheFileCannotBeReadOrChanged) {
-    EXPECT_EQ(errorOf([&] { table->readPositions(); }), Case::positionAccess);
-    EXPECT_EQ(errorOf([&] { reveal(); }), Case::positionAccess);
+    EXPECT_EQ(errorOf([&] { table->readPositions(); }), ErrorCase::positionAccess);
+    EXPECT_EQ(errorOf([&] { reveal(); }), ErrorCase::positionAccess);
 }
 
 TEST_F(SandboxedPositionTableTest, CancelledPanelStoresNothing) {
@@ -310,7 +303,7 @@ TEST_F(SandboxedPositionTableTest, BookmarkForAnotherFileIsIgnored) {
     files->grantScope(other);
     defaults->set(MenuBarPositionTable::bookmarkKey,
                   PropertyList(*bookmarks->bookmarkData(other, platform::BookmarkCreation::plain)));
-    EXPECT_EQ(errorOf([&] { table->readPositions(); }), Case::positionAccess);
+    EXPECT_EQ(errorOf([&] { table->readPositions(); }), ErrorCase::positionAccess);
     EXPECT_FALSE(table->scopedFile());
 }
 
@@ -334,9 +327,9 @@ TEST_F(ShelfRevealTableTest, RevealRecordsAndRestoreUndoes) {
     PropertyList::parse(*data, &format);
     EXPECT_EQ(format, PropertyList::Format::binary);
 
-    EXPECT_EQ(errorOf([&] { reveal(); }), Case::positionChanged);
+    EXPECT_EQ(errorOf([&] { reveal(); }), ErrorCase::positionChanged);
     EXPECT_EQ(errorOf([&] { table->edit([](const auto&) { return PositionTable{}; }); }),
-              Case::positionChanged);
+              ErrorCase::positionChanged);
 
     table->restoreShelfItem();
     EXPECT_EQ(tableOnDisk(), standardTable());
@@ -384,9 +377,9 @@ TEST_F(ShelfRevealTableTest, MalformedRecordBlocksEveryReading) {
     };
     for (const auto& [what, data] : records) {
         defaults->set(MenuBarPositionTable::shelfRecoveryKey, PropertyList(data));
-        EXPECT_EQ(errorOf([&] { table->readPositions(); }), Case::positionFormat) << what;
-        EXPECT_EQ(errorOf([&] { table->restoreShelfItem(); }), Case::positionFormat) << what;
-        EXPECT_EQ(errorOf([&] { reveal(); }), Case::positionFormat) << what;
+        EXPECT_EQ(errorOf([&] { table->readPositions(); }), ErrorCase::positionFormat) << what;
+        EXPECT_EQ(errorOf([&] { table->restoreShelfItem(); }), ErrorCase::positionFormat) << what;
+        EXPECT_EQ(errorOf([&] { reveal(); }), ErrorCase::positionFormat) << what;
     }
     defaults->set(MenuBarPositionTable::shelfRecoveryKey, PropertyList(recordFor(path, one, one)));
     EXPECT_NO_THROW(table->readPositions());
@@ -394,14 +387,14 @@ TEST_F(ShelfRevealTableTest, MalformedRecordBlocksEveryReading) {
 
 TEST_F(ShelfRevealTableTest, RecordThatCannotBeSavedStopsTheReveal) {
     faults->failStep(sim::SimStep::defaultsSynchronize);
-    EXPECT_EQ(errorOf([&] { reveal(); }), Case::positionAccess);
+    EXPECT_EQ(errorOf([&] { reveal(); }), ErrorCase::positionAccess);
     EXPECT_EQ(tableOnDisk(), standardTable());
 
     launch();
     faults->setDefaultsTamper([](PropertyList::Dictionary& contents) {
         contents[MenuBarPositionTable::shelfRecoveryKey] = PropertyList(PropertyList::Data{0});
     });
-    EXPECT_EQ(errorOf([&] { reveal(); }), Case::positionAccess);
+    EXPECT_EQ(errorOf([&] { reveal(); }), ErrorCase::positionAccess);
     EXPECT_EQ(tableOnDisk(), standardTable());
 }
 
@@ -410,7 +403,7 @@ TEST_F(ShelfRevealTableTest, ItemThatIsNotHiddenInTheTableIsRefused) {
     EXPECT_EQ(errorOf([&] {
                   table->revealForShelf(between, inventory(), test::ownerNames, test::appBundle);
               }),
-              Case::unverified);
+              ErrorCase::unverified);
     EXPECT_FALSE(table->shelfRecovery());
 }
 

@@ -7,9 +7,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "base/TaskEnvironment.h"
+#include "items/NativeMenuError.h"
 #include "layout/LayoutTestSupport.h"
 #include "layout/MenuBarPositionTable.h"
 #include "sim/files/SimBookmarks.h"
@@ -25,6 +28,16 @@ namespace fs = std::filesystem;
 
 // Ascending: hidden H at 40, boundary 100, between B at 150, toggle 200, visible V at 300,
 // the clock at 400. H is stored as an integer, as the system sometimes does.
+// The case of the position table's error the call ends with; none when it succeeds.
+inline std::optional<NativeMenuError::Case> errorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const NativeMenuError& error) {
+        return error.which();
+    }
+    return std::nullopt;
+}
+
 inline PropertyList::Dictionary standardTable() {
     return {{boundaryKey, PropertyList(100.0)},       {toggleKey, PropertyList(200.0)},
             {"status:com.h::h", PropertyList(40)},    {"status:com.b::b", PropertyList(150.0)},

@@ -10,19 +10,11 @@
 namespace quorvane {
 namespace {
 
+using test::errorOf;
 using test::standardTable;
-using Case = NativeMenuError::Case;
+using ErrorCase = NativeMenuError::Case;
 using Failure = sim::SimFaults::Failure;
 using Step = sim::SimStep;
-
-std::optional<Case> errorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const NativeMenuError& error) {
-        return error.which();
-    }
-    return std::nullopt;
-}
 
 const PositionTable nothing;
 
@@ -105,7 +97,7 @@ TEST_F(PositionTableGuardTest, SettlingAFailedEditStopsWhenTheFileChangesMeanwhi
     }));
     changeOnDiskAfter(Step::fileRead, 1, "status:com.v::v", PropertyList(310.0));
     EXPECT_EQ(errorOf([&] { table->edit([](const auto&) { return nothing; }); }),
-              Case::positionChanged);
+              ErrorCase::positionChanged);
     auto expected = standardWith("status:com.v::v", PropertyList(310.0));
     expected["status:com.b::b"] = PropertyList(70.0);
     EXPECT_EQ(tableOnDisk(), expected);
@@ -120,7 +112,7 @@ TEST_F(PositionTableGuardTest, RestoreStopsWhenTheTableChangesBetweenItsReadings
         return PositionTable{{"status:com.b::b", 70}, {"status:com.v::v", 320}};
     });
     changeOnDiskAfter(Step::preferencesCopy, 1, "status:com.h::h", PropertyList(45.0));
-    EXPECT_EQ(errorOf([&] { table->restore(edit); }), Case::positionChanged);
+    EXPECT_EQ(errorOf([&] { table->restore(edit); }), ErrorCase::positionChanged);
     auto expected = standardTable();
     expected["status:com.b::b"] = PropertyList(70.0);
     expected["status:com.v::v"] = PropertyList(320.0);
@@ -130,7 +122,7 @@ TEST_F(PositionTableGuardTest, RestoreStopsWhenTheTableChangesBetweenItsReadings
 
 TEST_F(PositionTableGuardTest, RevealStopsWhenTheTableChangesBetweenItsReadings) {
     changeOnDiskAfter(Step::preferencesCopy, 1, "status:com.b::b", PropertyList(160.0));
-    EXPECT_EQ(errorOf([&] { reveal(); }), Case::positionChanged);
+    EXPECT_EQ(errorOf([&] { reveal(); }), ErrorCase::positionChanged);
     EXPECT_EQ(tableOnDisk(), standardWith("status:com.b::b", PropertyList(160.0)));
     EXPECT_FALSE(table->shelfRecovery());
 }
@@ -139,7 +131,7 @@ TEST_F(PositionTableGuardTest, RevealStopsWhenTheTableChangesBetweenItsReadings)
 TEST_F(PositionTableGuardTest, FailedRevealIsUndoneInTheSameRun) {
     // The write reaches the file and still reports failure.
     failFromTheWrite({Failure::afterEffect});
-    EXPECT_EQ(errorOf([&] { reveal(); }), Case::positionAccess);
+    EXPECT_EQ(errorOf([&] { reveal(); }), ErrorCase::positionAccess);
     EXPECT_EQ(tableOnDisk(), standardTable());
     EXPECT_FALSE(table->shelfRecovery());
     EXPECT_NO_THROW(table->edit([](const auto&) { return nothing; }));
@@ -149,7 +141,7 @@ TEST_F(PositionTableGuardTest, RecordStaysWhenItsRemovalCannotBeSaved) {
     reveal();
     const auto record = defaults->data(MenuBarPositionTable::shelfRecoveryKey);
     faults->failStep(Step::defaultsSynchronize, faults->count(Step::defaultsSynchronize));
-    EXPECT_EQ(errorOf([&] { table->restoreShelfItem(); }), Case::positionAccess);
+    EXPECT_EQ(errorOf([&] { table->restoreShelfItem(); }), ErrorCase::positionAccess);
     EXPECT_EQ(tableOnDisk(), standardTable());
     EXPECT_EQ(defaults->data(MenuBarPositionTable::shelfRecoveryKey), record);
 
@@ -161,7 +153,7 @@ TEST_F(PositionTableGuardTest, RecordStaysWhenItsRemovalCannotBeSaved) {
 
 TEST_F(PositionTableGuardTest, RevealNeedsTheFileOpenForUpdating) {
     faults->failStep(Step::fileOpenForUpdating, sim::SimFaults::always);
-    EXPECT_EQ(errorOf([&] { reveal(); }), Case::positionAccess);
+    EXPECT_EQ(errorOf([&] { reveal(); }), ErrorCase::positionAccess);
     EXPECT_EQ(tableOnDisk(), standardTable());
     EXPECT_FALSE(table->shelfRecovery());
 }

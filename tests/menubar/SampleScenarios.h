@@ -13,18 +13,14 @@
 #include <string>
 
 #include "base/StringTable.h"
+#include "support/TestApplication.h"
 
 namespace quorvane::test {
 
-inline constexpr std::int32_t ownPid = 4242;
 inline const std::string togglePosition = "status:com.quorvane.Quorvane::Toggle";
 inline const std::string boundaryPosition = "status:com.quorvane.Quorvane::Boundary";
 inline std::string spacerPosition(int index) {
     return "status:com.quorvane.Quorvane::Segment-" + std::to_string(index);
-}
-
-inline StringTable englishStrings() {
-    return StringTable::load(std::filesystem::path(QUORVANE_RESOURCE_DIR) / "strings", {"en"});
 }
 
 inline nlohmann::json sampleScenario(const std::string& name) {

@@ -19,16 +19,12 @@
 #include "platform/Platform.h"
 #include "sim/Desktop.h"
 #include "sim/scenario/Scenario.h"
+#include "support/TestApplication.h"
 
 namespace quorvane::test {
 
-inline constexpr std::int32_t ownPid = 4242;
 inline constexpr std::int32_t toolsPid = 320;
 inline constexpr std::int32_t finderPid = 310;
-
-inline StringTable englishStrings() {
-    return StringTable::load(std::filesystem::path(QUORVANE_RESOURCE_DIR) / "strings", {"en"});
-}
 
 // A display of `width` x `height` whose extras, right of the toggle, are `extrasWidth` wide in
 // all (none: the toggle sits at the right edge).

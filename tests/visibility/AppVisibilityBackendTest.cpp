@@ -15,7 +15,7 @@
 namespace quorvane {
 namespace {
 
-using Case = BackendError::Case;
+using ErrorCase = BackendError::Case;
 using test::Outcome;
 
 // `settingsExtra` goes into the settings; `"untitled": true` there adds a switch without a title.
@@ -91,7 +91,7 @@ class AppVisibilityBackendTest : public ::testing::Test {
     Outcome set(std::string label, bool allowed = true) {
         return run(backend->setAllowed(allowed, std::move(label)));
     }
-    static std::optional<Case> failure(const Outcome& outcome) {
+    static std::optional<ErrorCase> failure(const Outcome& outcome) {
         const auto error = outcome.error<BackendError>();
         return error ? std::optional(error->which()) : std::nullopt;
     }
@@ -131,15 +131,19 @@ TEST_F(AppVisibilityBackendTest, PreparingOwnsANewHiddenInstanceAndListsItsSwitc
 TEST_F(AppVisibilityBackendTest, EachSwitchIsSetAndConfirmedOrFailsWithoutAGuess) {
     struct Expect {
         std::string label;
-        std::optional<Case> failure;
+        std::optional<ErrorCase> failure;
         int presses;
         std::optional<bool> allowedAfterwards;
     };
     const Expect cases[] = {
-        {"Dropbox", std::nullopt, 1, true},    {"Slack", std::nullopt, 0, true},
-        {"Late", std::nullopt, 1, true},       {"Too Late", Case::unverified, 1, false},
-        {"Stuck", Case::unverified, 1, false}, {"Locked", Case::unreadable, 0, false},
-        {"Twice", Case::ambiguous, 0, false},  {"Nowhere", Case::missing, 0, std::nullopt},
+        {"Dropbox", std::nullopt, 1, true},
+        {"Slack", std::nullopt, 0, true},
+        {"Late", std::nullopt, 1, true},
+        {"Too Late", ErrorCase::unverified, 1, false},
+        {"Stuck", ErrorCase::unverified, 1, false},
+        {"Locked", ErrorCase::unreadable, 0, false},
+        {"Twice", ErrorCase::ambiguous, 0, false},
+        {"Nowhere", ErrorCase::missing, 0, std::nullopt},
     };
     start();
     ASSERT_TRUE(prepare().succeeded());
@@ -180,7 +184,7 @@ TEST_F(AppVisibilityBackendTest, AnInstanceTheUserBringsForwardIsGivenUpAndLeftR
             const auto process = sim::ProcessTable::process(watcher);
             return !process || process->hasEnded();
         }));
-        EXPECT_EQ(failure(set("Dropbox")), Case::takenOver);
+        EXPECT_EQ(failure(set("Dropbox")), ErrorCase::takenOver);
         EXPECT_EQ(world().switchPresses("Dropbox"), 0);
         EXPECT_TRUE(backend->isRelinquished());
         EXPECT_TRUE(backend->userControlledSettingsPIDs().contains(owned));
@@ -198,12 +202,12 @@ TEST_F(AppVisibilityBackendTest, AnInstanceThatDidNotComeFromThisLaunchIsLeftAlo
     struct Setup {
         std::string name;
         std::string extra;
-        std::optional<Case> failure;
+        std::optional<ErrorCase> failure;
     };
     const Setup setups[] = {
         {"handed back the user's instance",
-         R"(, "userInstance": { "frontmost": false }, "reusesInstance": true)", Case::launch},
-        {"no instance started", R"(, "launchFails": true)", Case::launch},
+         R"(, "userInstance": { "frontmost": false }, "reusesInstance": true)", ErrorCase::launch},
+        {"no instance started", R"(, "launchFails": true)", ErrorCase::launch},
     };
     for (const Setup& setup : setups) {
         SCOPED_TRACE(setup.name);
@@ -220,13 +224,13 @@ TEST_F(AppVisibilityBackendTest, APaneThatCannotBeReadFailsAfterItsWaitAndEndsTh
     struct Setup {
         std::string name;
         std::string extra;
-        Case failure;
+        ErrorCase failure;
     };
     const Setup setups[] = {
-        {"unknown heading", R"(, "heading": "Menu Bar Items")", Case::structure},
-        {"pane open twice", R"(, "paneCopies": 2)", Case::structure},
-        {"pane too deep", R"(, "nesting": 30)", Case::structure},
-        {"a switch without its title", R"(, "untitled": true)", Case::structure},
+        {"unknown heading", R"(, "heading": "Menu Bar Items")", ErrorCase::structure},
+        {"pane open twice", R"(, "paneCopies": 2)", ErrorCase::structure},
+        {"pane too deep", R"(, "nesting": 30)", ErrorCase::structure},
+        {"a switch without its title", R"(, "untitled": true)", ErrorCase::structure},
     };
     for (const Setup& setup : setups) {
         SCOPED_TRACE(setup.name);
@@ -259,7 +263,7 @@ TEST_F(AppVisibilityBackendTest, AHeadingFromTheShippedTableIsKnown) {
 TEST_F(AppVisibilityBackendTest, WithoutAccessibilityNothingIsLaunched) {
     start();
     world().setAccessibilityTrusted(false);
-    EXPECT_EQ(failure(prepare()), Case::permission);
+    EXPECT_EQ(failure(prepare()), ErrorCase::permission);
     EXPECT_TRUE(world().settingsInstances().empty());
 }
 
@@ -269,7 +273,7 @@ TEST_F(AppVisibilityBackendTest, ChangesAreExclusiveAndCloseCancelsThem) {
     TaskHandle preparation = env().start(test::recording(backend->prepare(), preparing));
     env().runUntilIdle();
     ASSERT_FALSE(preparing.done);
-    EXPECT_EQ(failure(set("Dropbox")), Case::busy) << "while preparing";
+    EXPECT_EQ(failure(set("Dropbox")), ErrorCase::busy) << "while preparing";
     ASSERT_TRUE(env().runUntil([&] { return preparing.done; }));
     ASSERT_TRUE(preparing.succeeded());
 
@@ -277,10 +281,10 @@ TEST_F(AppVisibilityBackendTest, ChangesAreExclusiveAndCloseCancelsThem) {
     TaskHandle change = env().start(test::recording(backend->setAllowed(true, "Too Late"), late));
     env().runUntilIdle();
     ASSERT_FALSE(late.done);
-    EXPECT_EQ(failure(set("Dropbox")), Case::busy) << "while another change runs";
+    EXPECT_EQ(failure(set("Dropbox")), ErrorCase::busy) << "while another change runs";
     backend->close();
     ASSERT_TRUE(env().runUntil([&] { return late.done; }));
-    EXPECT_EQ(failure(late), Case::cancelled);
+    EXPECT_EQ(failure(late), ErrorCase::cancelled);
 }
 
 TEST_F(AppVisibilityBackendTest, PreparationsWaitForTheRunningOne) {
@@ -314,8 +318,8 @@ TEST_F(AppVisibilityBackendTest, ClosingDuringPreparationCancelsItsWaitersAndEnd
     const std::int32_t owned = *backend->ownedProcessIdentifier();
     backend->close();
     ASSERT_TRUE(env().runUntil([&] { return first.done && second.done; }));
-    EXPECT_EQ(failure(first), Case::cancelled);
-    EXPECT_EQ(failure(second), Case::cancelled);
+    EXPECT_EQ(failure(first), ErrorCase::cancelled);
+    EXPECT_EQ(failure(second), ErrorCase::cancelled);
     EXPECT_TRUE(test::waitForRealProcesses(env(), [&] { return !desktop->runs(owned); }));
 }
 
@@ -358,7 +362,7 @@ TEST_F(AppVisibilityBackendTest, AnInstanceWhosePreparationWentAwayIsEnded) {
             }
             held->release();
             ASSERT_TRUE(test::waitForRealProcesses(env(), [&] { return preparing.done; }));
-            EXPECT_EQ(failure(preparing), Case::cancelled);
+            EXPECT_EQ(failure(preparing), ErrorCase::cancelled);
             ASSERT_EQ(held->answers().size(), 1u);
             ASSERT_TRUE(held->answers().front());
             const std::int32_t launched = held->answers().front()->processIdentifier;
@@ -377,13 +381,13 @@ TEST_F(AppVisibilityBackendTest, AnInstanceThatEndsRightAfterItsCheckIsNotPrepar
             workspace->gone.insert(*owned);
         }
     };
-    EXPECT_EQ(failure(prepare()), Case::notPrepared);
+    EXPECT_EQ(failure(prepare()), ErrorCase::notPrepared);
     EXPECT_FALSE(backend->ownedProcessIdentifier());
     EXPECT_FALSE(backend->watcherProcessIdentifier());
 }
 
 TEST(BackendErrorTest, TextsComeFromTheTableOrTheBuiltInDefaultOfTheLanguage) {
-    const BackendError launch(Case::launch);
+    const BackendError launch(ErrorCase::launch);
     const StringTable english("en", {{"visibility.error.launch", "From the table"}});
     EXPECT_EQ(launch.localizedDescription(english), "From the table");
     EXPECT_EQ(launch.localizedDescription(StringTable("en", {})),
@@ -392,15 +396,15 @@ TEST(BackendErrorTest, TextsComeFromTheTableOrTheBuiltInDefaultOfTheLanguage) {
               "无法创建独立的后台系统设置。");
     EXPECT_EQ(launch.localizedDescription(StringTable("de", {})),
               "Could not create an independent background Settings instance.");
-    for (const Case which : allCases<Case>()) {
+    for (const ErrorCase which : allCases<ErrorCase>()) {
         EXPECT_FALSE(BackendError(which).defaultText("en").empty());
         EXPECT_FALSE(BackendError(which).defaultText("zh-Hant").empty());
         EXPECT_NE(BackendError(which).defaultText("en"), BackendError(which).defaultText("zh"));
     }
     // The shipped tables agree with the defaults.
     const auto shipped = StringTable::load(QUORVANE_RESOURCE_DIR "/strings", {"zh-Hans"});
-    EXPECT_EQ(BackendError(Case::takenOver).localizedDescription(shipped),
-              BackendError(Case::takenOver).defaultText("zh-Hans"));
+    EXPECT_EQ(BackendError(ErrorCase::takenOver).localizedDescription(shipped),
+              BackendError(ErrorCase::takenOver).defaultText("zh-Hans"));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ using test::Outcome;
 using Dictionary = PropertyList::Dictionary;
 
 // Applications whose switches an earlier version turned off, and the cases around them.
-constexpr std::string_view desktopJson = R"({
+constexpr std::string_view recoveryDesktopJson = R"({
   "screens": [ { "name": "Main", "frame": [0, 0, 1440, 900] } ],
   "applications": [
     { "pid": 310, "name": "Finder", "bundleIdentifier": "com.apple.finder", "frontmost": true },
@@ -79,7 +79,7 @@ class LegacySwitchRecoveryTest : public ::testing::Test {
 
     void start() {
         recovery.reset();
-        desktop = std::make_unique<test::SettingsDesktop>(std::string(desktopJson));
+        desktop = std::make_unique<test::SettingsDesktop>(std::string(recoveryDesktopJson));
         platform = std::make_unique<platform::Platform>(desktop->platform());
         recovery = LegacySwitchRecovery::make(env().loop(), *platform, strings);
     }

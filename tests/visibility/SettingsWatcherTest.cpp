@@ -21,7 +21,7 @@ using Decision = SettingsWatcher::Decision;
 
 // The owner (400) runs the same program as this process; 500 is a hidden Settings instance,
 // 501 a look-alike installed elsewhere, 502 another hidden application.
-constexpr std::string_view desktopJson = R"({
+constexpr std::string_view watcherDesktopJson = R"({
   "screens": [ { "name": "Main", "frame": [0, 0, 1440, 900] } ],
   "applications": [
     { "pid": 310, "name": "Finder", "bundleIdentifier": "com.apple.finder", "frontmost": true },
@@ -42,8 +42,8 @@ struct Bench {
         sim::Desktop::Options options;
         options.processIdentifier = 4242;
         options.executablePath = "/opt/Q.app/Contents/MacOS/Quorvane";
-        desktop =
-            std::make_unique<sim::Desktop>(env.loop(), sim::Scenario::parse(desktopJson), options);
+        desktop = std::make_unique<sim::Desktop>(env.loop(),
+                                                 sim::Scenario::parse(watcherDesktopJson), options);
         workspace = std::make_unique<ForwardingWorkspace>(desktop->workspace());
         env.runUntilIdle();
         launchTime = *desktop->workspace().runningApplication(500)->launchDate;

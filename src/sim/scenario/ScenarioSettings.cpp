@@ -79,7 +79,7 @@ std::optional<std::map<std::string, std::string, std::less<>>> readHeadingTable(
     return result;
 }
 
-double seconds(const Json& value, const std::string& where) {
+double secondsValue(const Json& value, const std::string& where) {
     return numberInRange(value, where, 0, ScenarioLimits::duration, "seconds");
 }
 
@@ -107,9 +107,9 @@ ScenarioSettings ScenarioSettings::read(const Json& value, const std::string& wh
         result.headingTable = readHeadingTable(*table, at(where, "headingTable"));
     }
     result.heading = optionalText(value, "heading", where);
-    optionalField(value, "hideDelay", where, result.hideDelay, seconds);
-    optionalField(value, "paneDelay", where, result.paneDelay, seconds);
-    optionalField(value, "responseDelay", where, result.responseDelay, seconds);
+    optionalField(value, "hideDelay", where, result.hideDelay, secondsValue);
+    optionalField(value, "paneDelay", where, result.paneDelay, secondsValue);
+    optionalField(value, "responseDelay", where, result.responseDelay, secondsValue);
     if (const Json* copies = member(value, "paneCopies")) {
         result.paneCopies =
             static_cast<int>(wholeNumber(*copies, at(where, "paneCopies"), 1, mostPaneCopies));

@@ -25,7 +25,7 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
-std::string quoted(std::string_view text) {
+std::string quote(std::string_view text) {
     return text::quotedExcerpt(text);
 }
 
@@ -97,7 +97,7 @@ ScriptTarget target(const Token& token) {
             const auto x = number(std::string_view(token.text).substr(0, comma));
             const auto y = number(std::string_view(token.text).substr(comma + 1));
             if (!x || !y) {
-                throw ScriptError(quoted(token.text) +
+                throw ScriptError(quote(token.text) +
                                   " is no point (write X,Y, or put a name in quotes)");
             }
             return ScriptTarget{Point{*x, *y}, {}};
@@ -143,7 +143,7 @@ ScriptAction key(const std::vector<Token>& words) {
     }
     const auto combination = Keyboard::combination(words[1].text);
     if (!combination) {
-        throw ScriptError("unknown key " + quoted(words[1].text) +
+        throw ScriptError("unknown key " + quote(words[1].text) +
                           " (keys: a letter or digit, escape, return, enter, tab, space, delete, "
                           "left, right, up, down; modifiers command, shift, option, control "
                           "joined with +)");
@@ -263,7 +263,7 @@ std::optional<ScriptAction> ScriptReader::read(std::string_view line) {
     if (name == "screenshot") {
         return bare(Kind::screenshot, words);
     }
-    throw ScriptError("unknown action " + quoted(verb.text) +
+    throw ScriptError("unknown action " + quote(verb.text) +
                       " (the actions: " + std::string(actionList) + ")");
 }
 

@@ -15,7 +15,7 @@ namespace {
 using platform::RunningApplication;
 using platform::WorkspaceNotification;
 
-constexpr std::string_view desktopJson = R"({
+constexpr std::string_view workspaceDesktopJson = R"({
   "screens": [ { "name": "Main", "frame": [0, 0, 1440, 900] } ],
   "applications": [
     { "pid": 310, "name": "Finder", "bundleIdentifier": "com.apple.finder", "frontmost": true }
@@ -30,7 +30,8 @@ class SharedWorkspaceTest : public ::testing::Test {
     SharedWorkspaceTest() {
         Desktop::Options options;
         options.processProgram = QUORVANE_BINARY;
-        desktop = std::make_unique<Desktop>(env.loop(), Scenario::parse(desktopJson), options);
+        desktop =
+            std::make_unique<Desktop>(env.loop(), Scenario::parse(workspaceDesktopJson), options);
         env.runUntilIdle();
         pid = desktop->world()
                   .lock()
@@ -100,7 +101,7 @@ TEST_F(SharedWorkspaceTest, ChangesBetweenTwoLooksAreStillAnnounced) {
                          {WorkspaceNotification::didActivateApplication, pid}}));
     heard.clear();
     ASSERT_TRUE(outside.terminate(pid)) << "asked for real";
-    ASSERT_TRUE(test::waitForRealProcesses(env, [this, &heard] {
+    ASSERT_TRUE(quorvane::test::waitForRealProcesses(env, [this, &heard] {
         env.fastForwardBy(SharedWorkspace::defaultPollInterval);
         return !heard.empty();
     }));

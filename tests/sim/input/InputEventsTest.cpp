@@ -8,7 +8,7 @@ namespace {
 using platform::EventType;
 namespace flags = platform::eventFlags;
 
-std::string desktopJson(std::string_view version, std::string_view extra = "") {
+std::string inputDesktopJson(std::string_view version, std::string_view extra = "") {
     return std::string(R"({
       "system": { "version": ")") +
            std::string(version) + R"(", "grantPostEventAccessOnRequest": true },
@@ -62,7 +62,7 @@ class CommandDragTest : public DesktopTest, public ::testing::WithParamInterface
 
 TEST_P(CommandDragTest, MovesTheExtraWhereItIsDroppedOnOlderSystems) {
     const DragCase& c = GetParam();
-    start(desktopJson(c.version));
+    start(inputDesktopJson(c.version));
     const Rect target = item(c.target).frame;
     postCommandDrag(desktop().inputEvents(), item(c.dragged).frame.center(),
                     c.afterTarget ? target.maxX() - 1 : target.minX() + 1);
@@ -82,14 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DragCase>& tested) { return tested.param.name; });
 
 TEST_F(InputEventsTest, PressAndReleaseWithoutDraggingMovesNothing) {
-    start(desktopJson("15.3.0"));
+    start(inputDesktopJson("15.3.0"));
     world().mouseDown(item("c").frame.center(), flags::command);
     world().mouseUp({item("a").frame.minX() + 1, 12}, flags::command);
     env.runUntilIdle();
     EXPECT_EQ(shownLabels(), (std::vector<std::string>{"A", "B", "C", "K"}));
 }
 
-struct Seen {
+struct TappedEvent {
     EventType type;
     Point location;
     platform::EventFlags flags;
@@ -97,8 +97,8 @@ struct Seen {
 };
 
 TEST_F(InputEventsTest, ListenOnlyTapSeesTheSessionsLeftClicksOnTheLoop) {
-    start(desktopJson("27.0.0"));
-    std::vector<Seen> seen;
+    start(inputDesktopJson("27.0.0"));
+    std::vector<TappedEvent> seen;
     auto tap = desktop().inputEvents().createTap(
         platform::EventTapLocation::session, platform::EventTapPlacement::headInsert,
         platform::EventTapOptions::listenOnly,
@@ -141,7 +141,7 @@ TEST_F(InputEventsTest, ListenOnlyTapSeesTheSessionsLeftClicksOnTheLoop) {
 }
 
 TEST_F(InputEventsTest, TapDisabledByTheSystemIsToldWhyAndHearsNothingUntilEnabled) {
-    start(desktopJson("27.0.0"));
+    start(inputDesktopJson("27.0.0"));
     std::vector<EventType> seen;
     auto tap = desktop().inputEvents().createTap(
         platform::EventTapLocation::session, platform::EventTapPlacement::headInsert,
@@ -163,7 +163,7 @@ TEST_F(InputEventsTest, TapDisabledByTheSystemIsToldWhyAndHearsNothingUntilEnabl
 }
 
 TEST_F(InputEventsTest, HeldKeysAndButtonsShowInTheSessionState) {
-    start(desktopJson("27.0.0", R"("heldModifiers": ["command", "shift"], )"));
+    start(inputDesktopJson("27.0.0", R"("heldModifiers": ["command", "shift"], )"));
     auto& input = desktop().inputEvents();
     EXPECT_EQ(input.flagsState(platform::EventSourceState::combinedSession),
               flags::command | flags::shift);
@@ -186,7 +186,7 @@ TEST_F(InputEventsTest, HeldKeysAndButtonsShowInTheSessionState) {
 }
 
 TEST_F(InputEventsTest, PostedMovesAndWarpsPlaceThePointer) {
-    start(desktopJson("27.0.0", R"("pointer": [10, 20], )"));
+    start(inputDesktopJson("27.0.0", R"("pointer": [10, 20], )"));
     auto& input = desktop().inputEvents();
     EXPECT_EQ(input.createEvent()->location, (Point{10, 20}));
     auto moved = input.createMouseEvent(nullptr, EventType::mouseMoved, {400, 300},
@@ -198,7 +198,7 @@ TEST_F(InputEventsTest, PostedMovesAndWarpsPlaceThePointer) {
 }
 
 TEST_F(InputEventsTest, PostingAccessIsAskedFor) {
-    start(desktopJson("27.0.0"));
+    start(inputDesktopJson("27.0.0"));
     auto& input = desktop().inputEvents();
     world().setPostEventAccess(false);
     EXPECT_FALSE(input.preflightPostEventAccess());
@@ -208,7 +208,7 @@ TEST_F(InputEventsTest, PostingAccessIsAskedFor) {
 }
 
 TEST_F(InputEventsTest, SourcesEventsAndTapsThatCannotBeMade) {
-    start(desktopJson("27.0.0"));
+    start(inputDesktopJson("27.0.0"));
     auto& input = desktop().inputEvents();
     world().setEventCreationFails(true);
     EXPECT_FALSE(input.createEventSource(platform::EventSourceState::privateState));
@@ -220,7 +220,7 @@ TEST_F(InputEventsTest, SourcesEventsAndTapsThatCannotBeMade) {
 }
 
 TEST_F(InputEventsTest, ClicksOnThisApplicationsButtonsSendItsActionWithTheEvent) {
-    start(desktopJson("27.0.0"));
+    start(inputDesktopJson("27.0.0"));
     auto own = desktop().statusBar().statusItem(platform::squareStatusItemLength);
     std::vector<platform::ApplicationEvent> events;
     own->button()->setAction([&](platform::StatusBarButton&) {
@@ -247,7 +247,7 @@ TEST_F(InputEventsTest, ClicksOnThisApplicationsButtonsSendItsActionWithTheEvent
 }
 
 TEST_F(InputEventsTest, ClickOpensAnExtraAndAClickElsewhereClosesIt) {
-    start(desktopJson("27.0.0"));
+    start(inputDesktopJson("27.0.0"));
     const Point a = item("a").frame.center();
     world().click(a);
     EXPECT_EQ(world().popups().size(), 1u);

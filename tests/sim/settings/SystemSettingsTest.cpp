@@ -16,7 +16,7 @@ using platform::AXElement;
 using platform::OpenConfiguration;
 using platform::RunningApplication;
 
-const std::string desktopJson = R"({
+const std::string settingsDesktopJson = R"({
   "system": { "languages": ["LANGUAGE"] },
   "screens": [ { "name": "Main", "frame": [0, 0, 1440, 900] } ],
   "applications": [
@@ -37,7 +37,7 @@ const std::string desktopJson = R"({
 
 std::string scenario(std::string_view language = "en", std::string_view extra = "",
                      bool userInstance = true) {
-    std::string json = desktopJson;
+    std::string json = settingsDesktopJson;
     auto replace = [&json](std::string_view from, std::string_view to) {
         json.replace(json.find(from), from.size(), to);
     };
@@ -265,7 +265,7 @@ TEST_F(SystemSettingsTest, AHiddenNewInstanceIsARealProcessWhoseStateOthersCanRe
 
     // Asked to quit, the process ends, and with it the application and its state file.
     EXPECT_TRUE(desktop_->workspace().terminate(pid));
-    ASSERT_TRUE(test::waitForRealProcesses(
+    ASSERT_TRUE(quorvane::test::waitForRealProcesses(
         env, [&] { return !desktop_->workspace().runningApplication(pid); }));
     EXPECT_FALSE(records.stored(pid));
     EXPECT_EQ(heard.size(), 1u);
