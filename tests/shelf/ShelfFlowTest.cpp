@@ -178,6 +178,18 @@ TEST_F(ShelfFlowTest, AMoveWhoseRevealAndUndoFailedIsUndoneByTheNextOpening) {
     EXPECT_TRUE(shelf().temporaryPosition());
 }
 
+TEST_F(ShelfFlowTest, ADividerRightOfTheIconIsReportedInAnAlert) {
+    auto json = nlohmann::json::parse(shelfFlowDesktop);
+    json["positions"]["status:com.quorvane.Quorvane::Boundary"] = 60;  // the toggle is at 100
+    start(json.dump());
+    beginUsingShelf();
+    EXPECT_FALSE(controller().folded().get()) << "folding would push the visible extras away";
+    EXPECT_EQ(alertTexts(), (std::vector<std::string>{strings.text("order.title"),
+                                                      strings.text("order.detail")}));
+    user().answerAlert("OK");
+    EXPECT_TRUE(alertTexts().empty());
+}
+
 TEST_F(ShelfFlowTest, APressAnswering25204CountsOnlyWhenAPopupOpened) {
     start();
     beginUsingShelf();
