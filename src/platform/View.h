@@ -61,6 +61,8 @@ struct LayerStyle {
     bool masksToBounds = false;
     std::optional<Color> borderColor{};
     double borderWidth = 0;
+    // Lengths of the border's dashes and gaps in turn; empty for a solid border.
+    std::vector<double> borderDash{};
 
     friend bool operator==(const LayerStyle&, const LayerStyle&) = default;
 };

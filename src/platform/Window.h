@@ -139,6 +139,10 @@ class Window {
     // `display` is kept for the platform's call; the platform always redraws on demand.
     virtual void setFrame(const Rect& frame, bool display) = 0;
     virtual void setContentSize(Size size) = 0;
+    // The smallest content size the user can resize the window to; frames set afterwards
+    // keep at least this content size.
+    virtual Size contentMinSize() const = 0;
+    virtual void setContentMinSize(Size size) = 0;
     virtual Rect contentRectForFrameRect(const Rect& frame) const = 0;
     // Centres the window on its screen, a little above the middle.
     virtual void center() = 0;

@@ -207,11 +207,23 @@ void SimWindow::deminiaturize() {
 
 void SimWindow::setFrame(const Rect& frame, bool display) {
     (void)display;
-    if (frame_ == frame) {
+    // A frame too small for the minimum content size grows, its top edge where it was.
+    const double titleBar = hasTitleBar() ? titleBarHeight : 0;
+    Rect kept = frame;
+    kept.width = std::max(kept.width, contentMinSize_.width);
+    const double height = std::max(kept.height, contentMinSize_.height + titleBar);
+    kept.y -= height - kept.height;
+    kept.height = height;
+    if (frame_ == kept) {
         return;
     }
-    frame_ = frame;
+    frame_ = kept;
     frameChanged();
+}
+
+void SimWindow::setContentMinSize(Size size) {
+    contentMinSize_ = size;
+    setFrame(frame_, true);
 }
 
 void SimWindow::frameChanged() {

@@ -86,6 +86,8 @@ class SimWindow final : public platform::Panel, public std::enable_shared_from_t
     Rect frame() const override { return frame_; }
     void setFrame(const Rect& frame, bool display) override;
     void setContentSize(Size size) override;
+    Size contentMinSize() const override { return contentMinSize_; }
+    void setContentMinSize(Size size) override;
     Rect contentRectForFrameRect(const Rect& frame) const override;
     void center() override;
     void setFrameAutosaveName(std::string name) override;
@@ -162,6 +164,7 @@ class SimWindow final : public platform::Panel, public std::enable_shared_from_t
     std::string identifier_;
     std::optional<std::string> label_;
     std::string autosaveName_;
+    Size contentMinSize_{};
     bool miniaturized_ = false;
     bool released_ = false;
     bool floatingPanel_ = false;

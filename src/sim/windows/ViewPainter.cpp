@@ -75,7 +75,7 @@ void paintLayer(Canvas& canvas, const SimView& view, const Rect& area) {
     }
     if (layer.borderColor && layer.borderWidth > 0) {
         canvas.strokeRoundedRect(area, layer.cornerRadius, *layer.borderColor,
-                                 {layer.borderWidth, {}, 10});
+                                 {layer.borderWidth, layer.borderDash, 10});
     }
 }
 
