@@ -8,17 +8,10 @@
 
 #include "base/Geometry.h"
 #include "base/Time.h"
+#include "sim/UserTarget.h"
 #include "sim/input/Keyboard.h"
 
 namespace quorvane::sim {
-
-// Where the user points: a point of the desktop (global, top-left origin), or something shown
-// there by name (a view's accessibility identifier, a status item's identifier, title, label or
-// autosave name).
-struct ScriptTarget {
-    std::optional<Point> point;
-    std::string name;
-};
 
 struct ScriptAction {
     enum class Kind {
@@ -36,9 +29,9 @@ struct ScriptAction {
     };
 
     Kind kind = Kind::print;
-    ScriptTarget target;
+    UserTarget target;
     // Drags: where the button is let go, and in how many moves it gets there.
-    ScriptTarget to;
+    UserTarget to;
     int steps = 8;
     Keyboard::Combination key;
     // Menu item titles along submenus (choose), or the one button title (answer).

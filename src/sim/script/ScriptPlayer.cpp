@@ -8,31 +8,23 @@ namespace quorvane::sim {
 
 using Kind = ScriptAction::Kind;
 
-Point ScriptPlayer::locate(const ScriptTarget& target) {
-    return target.point ? *target.point : desktop_.user().locate(target.name);
-}
-
 void ScriptPlayer::perform(const ScriptAction& action) {
     DesktopUser& user = desktop_.user();
     switch (action.kind) {
         case Kind::click:
-            user.click(locate(action.target));
+            user.click(action.target);
             break;
         case Kind::rightClick:
-            user.click(locate(action.target), DesktopUser::Click::right);
+            user.click(action.target, DesktopUser::Click::right);
             break;
         case Kind::commandClick:
-            user.click(locate(action.target), DesktopUser::Click::command);
+            user.click(action.target, DesktopUser::Click::command);
             break;
         case Kind::drag:
-        case Kind::commandDrag: {
-            // Both ends are found before the button goes down.
-            const Point from = locate(action.target);
-            const Point to = locate(action.to);
-            user.drag(from, to, action.steps,
+        case Kind::commandDrag:
+            user.drag(action.target, action.to, {action.steps, std::nullopt},
                       action.kind == Kind::commandDrag ? platform::eventFlags::command : 0);
             break;
-        }
         case Kind::key:
             user.typeKey(action.key);
             break;

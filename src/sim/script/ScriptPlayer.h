@@ -30,7 +30,6 @@ class ScriptPlayer {
     void printScreen();
 
   private:
-    Point locate(const ScriptTarget& target);
     void takeScreenshot();
 
     TaskEnvironment& env_;

@@ -90,7 +90,7 @@ std::optional<double> number(std::string_view text) {
 }
 
 // "X,Y" unquoted is a point; anything else names what is shown.
-ScriptTarget target(const Token& token) {
+UserTarget target(const Token& token) {
     if (!token.quoted) {
         const auto comma = token.text.find(',');
         if (comma != std::string::npos) {
@@ -100,13 +100,13 @@ ScriptTarget target(const Token& token) {
                 throw ScriptError(quote(token.text) +
                                   " is no point (write X,Y, or put a name in quotes)");
             }
-            return ScriptTarget{Point{*x, *y}, {}};
+            return Point{*x, *y};
         }
     }
     if (token.text.empty()) {
         throw ScriptError("an empty name names nothing");
     }
-    return ScriptTarget{std::nullopt, token.text};
+    return token.text;
 }
 
 bool isWord(const Token& token, std::string_view word) {

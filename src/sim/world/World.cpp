@@ -186,6 +186,10 @@ void World::typeKey(const KeyStroke& key, platform::EventFlags flags) {
     world.input().userKey(EventType::keyUp, key, flags);
 }
 
+void World::scrollWheel(ScrollDelta delta) {
+    lock().input().userScroll(delta);
+}
+
 void World::commandDrag(Point from, Point to) {
     auto world = lock();
     world.input().userPress(from, platform::eventFlags::command, platform::MouseButton::left);

@@ -163,6 +163,8 @@ class World {
                       platform::MouseButton button = platform::MouseButton::left);
     // A key pressed and let go.
     void typeKey(const KeyStroke& key, platform::EventFlags flags = 0);
+    // A turn of the scroll wheel at the pointer (no momentum follows it).
+    void scrollWheel(ScrollDelta delta);
     // A drag with the command key from one point to another.
     void commandDrag(Point from, Point to);
     void holdModifiers(platform::EventFlags flags);

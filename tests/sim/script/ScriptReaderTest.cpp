@@ -9,7 +9,7 @@ using Kind = ScriptAction::Kind;
 
 // One action as a line of text, to compare whole actions at once.
 std::string describe(const ScriptAction& action) {
-    const auto named = [](const ScriptTarget& target) {
+    const auto named = [](const UserTarget& target) {
         return target.point ? "(" + std::to_string(static_cast<int>(target.point->x)) + "," +
                                   std::to_string(static_cast<int>(target.point->y)) + ")"
                             : "<" + target.name + ">";
