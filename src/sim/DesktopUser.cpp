@@ -45,37 +45,51 @@ std::string pointText(Point point) {
 }  // namespace
 
 std::optional<Rect> DesktopUser::frameOf(std::string_view name) {
-    if (const SimView* view = findView(name)) {
-        return server_.globalFrame(*view);
-    }
-    world_.layoutIfNeeded();
-    if (const auto item = world_.findItem(name); item && item->onScreen) {
-        return item->frame;
-    }
-    if (const auto window = server_.findWindow(name)) {
-        return window->frame;
-    }
-    // As the menu bar's text shows it, or with its line breaks.
-    for (const PlacedItem& item : world_.statusItems()) {
-        if (item.onScreen && (MenuBarRenderer::lineLabel(item) == name || item.label == name)) {
-            return item.frame;
-        }
-    }
-    if (const SimView* view = server_.findViewLabelled(name)) {
-        return server_.globalFrame(*view);
-    }
-    return std::nullopt;
+    const auto found = lookup_.find(name, std::nullopt);
+    return found ? std::optional(found->frame) : std::nullopt;
 }
 
+namespace {
+
+Point anchored(const Rect& part, UserTarget::Anchor anchor) {
+    const double insetX = std::min(1.0, part.width / 2);
+    const double insetY = std::min(1.0, part.height / 2);
+    switch (anchor) {
+        case UserTarget::Anchor::left:
+            return {part.minX() + insetX, part.midY()};
+        case UserTarget::Anchor::right:
+            return {part.maxX() - insetX, part.midY()};
+        case UserTarget::Anchor::top:
+            return {part.midX(), part.minY() + insetY};
+        case UserTarget::Anchor::bottom:
+            return {part.midX(), part.maxY() - insetY};
+        case UserTarget::Anchor::center:
+            break;
+    }
+    return part.center();
+}
+
+}  // namespace
+
 Point DesktopUser::locate(const UserTarget& target) {
+    Point point;
     if (target.point) {
-        return *target.point;
+        point = *target.point;
+    } else {
+        const auto found = lookup_.find(target.name, target.scope);
+        const std::string scope = target.scope ? " in " + inQuotes(*target.scope) : "";
+        if (!found) {
+            throw UserActionError("nothing called " + inQuotes(target.name) + " is on screen" +
+                                  scope);
+        }
+        if (found->visible.width <= 0 || found->visible.height <= 0) {
+            throw UserActionError(
+                inQuotes(target.name) + scope +
+                (found->inScrollView ? " is scrolled out of view" : " lies outside its window"));
+        }
+        point = anchored(found->visible, target.anchor);
     }
-    const auto frame = frameOf(target.name);
-    if (!frame) {
-        throw UserActionError("nothing called " + inQuotes(target.name) + " is on screen");
-    }
-    return frame->center();
+    return {point.x + target.offset.x, point.y + target.offset.y};
 }
 
 void DesktopUser::requireOnDisplay(Point point) {

@@ -168,6 +168,7 @@ struct ButtonCase {
     bool pressFirst;
     std::function<void(DesktopUser&)> act;
     std::string message;
+    friend void PrintTo(const ButtonCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ButtonStateTest : public PointerTest, public ::testing::WithParamInterface<ButtonCase> {};

@@ -116,6 +116,10 @@ std::optional<PlacedItem> World::findItem(std::string_view name) {
     return lock().menuBar().find(name);
 }
 
+std::vector<PlacedItem> World::findItems(std::string_view name) {
+    return lock().menuBar().findAll(name);
+}
+
 std::vector<MenuBarView> World::menuBars() {
     return lock().menuBar().views();
 }

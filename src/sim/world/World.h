@@ -137,6 +137,8 @@ class World {
     // The extra with that Accessibility identifier or title, or this application's status item
     // with that autosave name.
     std::optional<PlacedItem> findItem(std::string_view identifierOrTitle);
+    // Every item of that name.
+    std::vector<PlacedItem> findItems(std::string_view identifierOrTitle);
     std::vector<MenuBarView> menuBars();
     HitTarget hitTest(Point point);
     Point pointer();

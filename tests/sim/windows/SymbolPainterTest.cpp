@@ -101,6 +101,7 @@ std::pair<int, int> count(const Bitmap& picture, const Probe& probe) {
 struct SymbolCase {
     std::string name;
     std::vector<Probe> probes;
+    friend void PrintTo(const SymbolCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SymbolTest : public ::testing::TestWithParam<SymbolCase> {};
