@@ -25,17 +25,27 @@ struct ScriptAction {
         answer,
         wait,
         print,
-        screenshot
+        screenshot,
+        press,
+        move,
+        release,
+        scroll,
+        windowScreenshot
     };
 
     Kind kind = Kind::print;
     UserTarget target;
-    // Drags: where the button is let go, and in how many moves it gets there.
+    // Drags: where the button is let go. Drags and moves: in how many steps the pointer gets
+    // there, and over how long (none: a step every DesktopUser::stepDuration).
     UserTarget to;
     int steps = 8;
+    std::optional<Duration> travelTime;
+    // Scrolls: points the content moves up (down when negative).
+    double distance = 0;
     Keyboard::Combination key;
     // Menu item titles along submenus (choose), or the one button title (answer).
     std::vector<std::string> titles;
+    // Waits.
     Duration duration{};
 };
 
