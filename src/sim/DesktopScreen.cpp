@@ -70,4 +70,13 @@ Bitmap DesktopScreen::picture(std::size_t display) {
     return ScreenPainter(server_).paint(bars[display].frame, {&menuBar});
 }
 
+Bitmap DesktopScreen::windowPicture(std::uint32_t window) {
+    world_.layoutIfNeeded();
+    const auto entry = server_.windowEntry(window);
+    if (!entry || !entry->onScreen) {
+        throw std::out_of_range("window " + std::to_string(window) + " is not on screen");
+    }
+    return ScreenPainter(server_).paintWindow(*entry);
+}
+
 }  // namespace quorvane::sim

@@ -34,6 +34,9 @@ class DesktopScreen {
     std::string transcript(std::size_t display);
     Bitmap picture(std::size_t display);
     std::string png(std::size_t display) { return picture(display).encodePng(); }
+    // This application's window with that number alone, cut to its frame; throws
+    // std::out_of_range for a window that is not on screen.
+    Bitmap windowPicture(std::uint32_t window);
 
   private:
     // The on-screen windows front to back, each under the display it belongs to.

@@ -1,6 +1,9 @@
 #include "sim/DesktopUser.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <utility>
 
 #include "base/Text.h"
 #include "sim/menubar/MenuBarRenderer.h"
@@ -42,34 +45,51 @@ std::string pointText(Point point) {
 }  // namespace
 
 std::optional<Rect> DesktopUser::frameOf(std::string_view name) {
-    if (const SimView* view = findView(name)) {
-        return server_.globalFrame(*view);
-    }
-    world_.layoutIfNeeded();
-    if (const auto item = world_.findItem(name); item && item->onScreen) {
-        return item->frame;
-    }
-    if (const auto window = server_.findWindow(name)) {
-        return window->frame;
-    }
-    // As the menu bar's text shows it, or with its line breaks.
-    for (const PlacedItem& item : world_.statusItems()) {
-        if (item.onScreen && (MenuBarRenderer::lineLabel(item) == name || item.label == name)) {
-            return item.frame;
-        }
-    }
-    if (const SimView* view = server_.findViewLabelled(name)) {
-        return server_.globalFrame(*view);
-    }
-    return std::nullopt;
+    const auto found = lookup_.find(name, std::nullopt);
+    return found ? std::optional(found->frame) : std::nullopt;
 }
 
-Point DesktopUser::locate(std::string_view name) {
-    const auto frame = frameOf(name);
-    if (!frame) {
-        throw UserActionError("nothing called " + inQuotes(name) + " is on screen");
+namespace {
+
+Point anchored(const Rect& part, UserTarget::Anchor anchor) {
+    const double insetX = std::min(1.0, part.width / 2);
+    const double insetY = std::min(1.0, part.height / 2);
+    switch (anchor) {
+        case UserTarget::Anchor::left:
+            return {part.minX() + insetX, part.midY()};
+        case UserTarget::Anchor::right:
+            return {part.maxX() - insetX, part.midY()};
+        case UserTarget::Anchor::top:
+            return {part.midX(), part.minY() + insetY};
+        case UserTarget::Anchor::bottom:
+            return {part.midX(), part.maxY() - insetY};
+        case UserTarget::Anchor::center:
+            break;
     }
-    return frame->center();
+    return part.center();
+}
+
+}  // namespace
+
+Point DesktopUser::locate(const UserTarget& target) {
+    Point point;
+    if (target.point) {
+        point = *target.point;
+    } else {
+        const auto found = lookup_.find(target.name, target.scope);
+        const std::string scope = target.scope ? " in " + inQuotes(*target.scope) : "";
+        if (!found) {
+            throw UserActionError("nothing called " + inQuotes(target.name) + " is on screen" +
+                                  scope);
+        }
+        if (found->visible.width <= 0 || found->visible.height <= 0) {
+            throw UserActionError(
+                inQuotes(target.name) + scope +
+                (found->inScrollView ? " is scrolled out of view" : " lies outside its window"));
+        }
+        point = anchored(found->visible, target.anchor);
+    }
+    return {point.x + target.offset.x, point.y + target.offset.y};
 }
 
 void DesktopUser::requireOnDisplay(Point point) {
@@ -80,7 +100,15 @@ void DesktopUser::requireOnDisplay(Point point) {
     }
 }
 
-void DesktopUser::click(Point point, Click click) {
+void DesktopUser::requireButtonUp() const {
+    if (pressed_) {
+        throw UserActionError("the mouse button is still down (release it first)");
+    }
+}
+
+void DesktopUser::click(const UserTarget& target, Click click) {
+    requireButtonUp();
+    const Point point = locate(target);
     requireOnDisplay(point);
     const platform::EventFlags flags = click == Click::command ? platform::eventFlags::command : 0;
     const platform::MouseButton button =
@@ -93,26 +121,98 @@ void DesktopUser::click(Point point, Click click) {
     settle();
 }
 
-void DesktopUser::click(std::string_view name, Click click) {
-    this->click(locate(name), click);
+void DesktopUser::press(const UserTarget& target, platform::EventFlags flags) {
+    requireButtonUp();
+    const Point point = locate(target);
+    requireOnDisplay(point);
+    world_.movePointer(point);
+    settle();
+    pressed_ = flags;
+    world_.mouseDown(point, flags);
+    settle();
 }
 
-void DesktopUser::drag(Point from, Point to, int steps, platform::EventFlags flags) {
-    requireOnDisplay(from);
+void DesktopUser::move(const UserTarget& target, Motion motion) {
+    const Point to = locate(target);
     requireOnDisplay(to);
-    steps = std::max(steps, 1);
-    world_.movePointer(from);
-    settle();
-    world_.mouseDown(from, flags);
-    settle();
-    for (int step = 1; step <= steps; ++step) {
-        const double part = static_cast<double>(step) / steps;
-        world_.mouseDragged({from.x + (to.x - from.x) * part, from.y + (to.y - from.y) * part},
-                            flags);
-        settle();
+    travel(to, motion);
+}
+
+void DesktopUser::release() {
+    if (!pressed_) {
+        throw UserActionError("the mouse button is not down (press first)");
     }
-    world_.mouseUp(to, flags);
+    const platform::EventFlags flags = *std::exchange(pressed_, std::nullopt);
+    world_.mouseUp(world_.pointer(), flags);
     settle();
+}
+
+void DesktopUser::drag(const UserTarget& from, const UserTarget& to, Motion motion,
+                       platform::EventFlags flags) {
+    requireButtonUp();
+    const Point start = locate(from);
+    const Point end = locate(to);
+    requireOnDisplay(start);
+    requireOnDisplay(end);
+    press(start, flags);
+    travel(end, motion);
+    release();
+}
+
+void DesktopUser::travel(Point to, Motion motion) {
+    const Point from = world_.pointer();
+    const int steps = std::max(motion.steps, 1);
+    const Duration total =
+        std::max(motion.duration.value_or(stepDuration * steps), Duration::zero());
+    const TimePoint start = world_.loop().now();
+    for (int step = 1; step <= steps; ++step) {
+        // In whole nanoseconds, so that steps fall on the same moments as timers of the step's
+        // length, and without overflowing for long durations.
+        const Duration elapsed = total / steps * step + total % steps * step / steps;
+        waitUntil(saturatingAdd(start, elapsed));
+        const double part = static_cast<double>(step) / steps;
+        movePointer({from.x + (to.x - from.x) * part, from.y + (to.y - from.y) * part});
+    }
+}
+
+void DesktopUser::movePointer(Point to) {
+    if (pressed_) {
+        world_.mouseDragged(to, *pressed_);
+    } else {
+        world_.movePointer(to);
+    }
+    settle();
+}
+
+void DesktopUser::waitUntil(TimePoint deadline) {
+    RunLoop& loop = world_.loop();
+    if (deadline > loop.now()) {
+        // Other threads look at the loop's condition too: it reads only this flag.
+        auto due = std::make_shared<std::atomic<bool>>(false);
+        const RunLoop::TimerId timer =
+            loop.postDelayed(deadline - loop.now(), [due] { due->store(true); });
+        try {
+            loop.runUntil([&due] { return due->load(); });
+        } catch (...) {
+            loop.cancelTimer(timer);
+            throw;
+        }
+    }
+    settle();
+}
+
+void DesktopUser::scroll(double distance) {
+    world_.scrollWheel({0, -distance});
+    settle();
+}
+
+void DesktopUser::scroll(const UserTarget& target, double distance) {
+    const Point point = locate(target);
+    requireOnDisplay(point);
+    if (world_.pointer() != point) {
+        movePointer(point);
+    }
+    scroll(distance);
 }
 
 void DesktopUser::typeKey(const Keyboard::Combination& key) {

@@ -14,14 +14,29 @@ platform::ApplicationEvent WindowSystemPort::convert(const platform::Event& even
     return converted;
 }
 
-void WindowSystemPort::windowEvent(const platform::Event& event, std::uint32_t window) {
-    platform::ApplicationEvent converted = convert(event);
+void WindowSystemPort::sendToWindow(platform::ApplicationEvent event, std::uint32_t window) {
     // A window closed since the click was routed gets nothing of it.
     if (const auto target = window ? system_.server().window({window}) : nullptr) {
-        converted.window = target->ref();
-        converted.locationInWindow = target->convertPointFromScreen(converted.locationInWindow);
+        event.window = target->ref();
+        event.locationInWindow = target->convertPointFromScreen(event.locationInWindow);
     }
-    system_.application().sendEvent(std::move(converted));
+    system_.application().sendEvent(std::move(event));
+}
+
+void WindowSystemPort::windowEvent(const platform::Event& event, std::uint32_t window) {
+    sendToWindow(convert(event), window);
+}
+
+void WindowSystemPort::scrollEvent(const platform::Event& event, ScrollDelta delta,
+                                   std::uint32_t window) {
+    platform::ApplicationEvent converted = convert(event);
+    converted.scrollingDeltaX = delta.x;
+    converted.scrollingDeltaY = delta.y;
+    if (window == 0) {
+        system_.eventMonitors().runGlobalMonitors(converted);
+        return;
+    }
+    sendToWindow(std::move(converted), window);
 }
 
 void WindowSystemPort::statusItemEvent(const platform::Event& event, std::uint64_t statusItem,

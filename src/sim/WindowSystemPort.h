@@ -6,7 +6,8 @@
 // runs the button's action with the event as the current event; a key goes to it while it has
 // the keyboard (an open menu, a key window, or being active), otherwise to another application;
 // and what goes to other applications is shown to its global monitors, a press there taking
-// the keyboard from its windows and closing its transient popovers.
+// the keyboard from its windows and closing its transient popovers. A scroll wheel event goes to
+// the window under the pointer, or to the global monitors when none of its windows is there.
 //
 // Main thread only (the world posts every hand-over to the main loop).
 
@@ -28,10 +29,15 @@ class WindowSystemPort final : public ApplicationPort {
                          ButtonAction action) override;
     void keyEvent(const platform::Event& event, const KeyStroke& key) override;
     void otherApplicationEvent(const platform::Event& event, Focus focus) override;
+    void scrollEvent(const platform::Event& event, ScrollDelta delta,
+                     std::uint32_t window) override;
 
   private:
     // The event with its location in screen coordinates and no window.
     platform::ApplicationEvent convert(const platform::Event& event) const;
+    // Sends a mouse event to the application for one of its windows (0: none): in the window's
+    // base coordinates, unless it closed since the event was routed.
+    void sendToWindow(platform::ApplicationEvent event, std::uint32_t window);
     bool hasKeyboard();
 
     World& world_;

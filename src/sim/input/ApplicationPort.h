@@ -20,6 +20,13 @@ struct KeyStroke {
     std::string characters;
 };
 
+// A turn of the scroll wheel in points, with the platform's signs: a positive delta moves the
+// content right (x) or down (y), towards the document's left or top edge.
+struct ScrollDelta {
+    double x = 0;
+    double y = 0;
+};
+
 class ApplicationPort {
   public:
     // Whether a button's mask names the event, so that its action runs with it.
@@ -41,6 +48,10 @@ class ApplicationPort {
     virtual void keyEvent(const platform::Event& event, const KeyStroke& key) = 0;
     // A mouse event bound for another application, its extras, its menus or the desktop.
     virtual void otherApplicationEvent(const platform::Event& event, Focus focus) = 0;
+    // A scroll wheel event over one of this application's windows, or (`window` 0) over
+    // anything else, which only its global monitors see.
+    virtual void scrollEvent(const platform::Event& event, ScrollDelta delta,
+                             std::uint32_t window) = 0;
 };
 
 }  // namespace quorvane::sim

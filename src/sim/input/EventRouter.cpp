@@ -296,6 +296,16 @@ void EventRouter::userDrag(Point point, platform::EventFlags flags, MouseButton 
     handle(event, Origin::user);
 }
 
+void EventRouter::userScroll(ScrollDelta delta) {
+    const platform::Event event = userEvent(EventType::scrollWheel, pointer_, userModifiers_);
+    const HitTarget hit = screen_.hitTest(pointer_);
+    const auto window = hit.window ? list_.find(hit.window) : std::nullopt;
+    const std::uint32_t number = window && window->ownedByThisApplication ? window->number : 0;
+    handOver(
+        [event, delta, number](ApplicationPort& port) { port.scrollEvent(event, delta, number); });
+    taps_.deliver(event.type, event);
+}
+
 void EventRouter::userKey(EventType type, const KeyStroke& key, platform::EventFlags flags) {
     const platform::Event event = userEvent(type, pointer_, flags | userModifiers_);
     handOver([event, key](ApplicationPort& port) { port.keyEvent(event, key); });

@@ -10,9 +10,9 @@
 // on an enabled row of an extra's menu chooses it. This application's buttons get their action
 // for the events their mask names. Before 27.0.0 a command-drag of a status item along the bar
 // moves it where it is dropped, and a command press on an item is the system's, not the
-// item's. The rest of a press (drags, the release) follows it to where it went. Keys go to this
-// application, which takes them when it has the keyboard. Every event then goes to the taps
-// that ask for it.
+// item's. The rest of a press (drags, the release) follows it to where it went. The scroll wheel
+// turns what lies under the pointer, whatever is pressed. Keys go to this application, which
+// takes them when it has the keyboard. Every event then goes to the taps that ask for it.
 //
 // What this application takes part in is handed to its ApplicationPort on the main loop (see
 // there); without one attached, its buttons' actions are sent directly.
@@ -71,6 +71,8 @@ class EventRouter {
     void userDrag(Point point, platform::EventFlags flags,
                   platform::MouseButton button = platform::MouseButton::left);
     void userKey(platform::EventType type, const KeyStroke& key, platform::EventFlags flags);
+    // A turn of the scroll wheel at the pointer.
+    void userScroll(ScrollDelta delta);
 
   private:
     // Where the mouse button that is down was pressed.

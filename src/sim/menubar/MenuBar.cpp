@@ -406,16 +406,32 @@ std::vector<PlacedItem> MenuBar::placedItems() const {
     return result;
 }
 
+namespace {
+
+bool isNamed(const StatusItemState& item, std::string_view name) {
+    return !item.removed &&
+           (item.identifier == name || (item.own ? item.uid == name : item.title == name));
+}
+
+}  // namespace
+
 std::optional<PlacedItem> MenuBar::find(std::string_view name) const {
     for (const auto& [id, item] : items_) {
-        if (item.removed) {
-            continue;
-        }
-        if (item.identifier == name || (item.own ? item.uid == name : item.title == name)) {
+        if (isNamed(item, name)) {
             return placed(item);
         }
     }
     return std::nullopt;
+}
+
+std::vector<PlacedItem> MenuBar::findAll(std::string_view name) const {
+    std::vector<PlacedItem> found;
+    for (const auto& [id, item] : items_) {
+        if (isNamed(item, name)) {
+            found.push_back(placed(item));
+        }
+    }
+    return found;
 }
 
 std::vector<MenuBarView> MenuBar::views() const {

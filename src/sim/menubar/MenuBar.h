@@ -93,6 +93,8 @@ class MenuBar {
     // The item with that Accessibility identifier, an extra with that title, or this
     // application's item with that autosave name.
     std::optional<PlacedItem> find(std::string_view name) const;
+    // Every item find() could answer for that name.
+    std::vector<PlacedItem> findAll(std::string_view name) const;
     std::vector<MenuBarView> views() const;
 
     // Runs the button's action on the main loop, with `event` as the current event.

@@ -8,17 +8,10 @@
 
 #include "base/Geometry.h"
 #include "base/Time.h"
+#include "sim/UserTarget.h"
 #include "sim/input/Keyboard.h"
 
 namespace quorvane::sim {
-
-// Where the user points: a point of the desktop (global, top-left origin), or something shown
-// there by name (a view's accessibility identifier, a status item's identifier, title, label or
-// autosave name).
-struct ScriptTarget {
-    std::optional<Point> point;
-    std::string name;
-};
 
 struct ScriptAction {
     enum class Kind {
@@ -32,17 +25,27 @@ struct ScriptAction {
         answer,
         wait,
         print,
-        screenshot
+        screenshot,
+        press,
+        move,
+        release,
+        scroll,
+        windowScreenshot
     };
 
     Kind kind = Kind::print;
-    ScriptTarget target;
-    // Drags: where the button is let go, and in how many moves it gets there.
-    ScriptTarget to;
+    UserTarget target;
+    // Drags: where the button is let go. Drags and moves: in how many steps the pointer gets
+    // there, and over how long (none: a step every DesktopUser::stepDuration).
+    UserTarget to;
     int steps = 8;
+    std::optional<Duration> travelTime;
+    // Scrolls: points the content moves up (down when negative).
+    double distance = 0;
     Keyboard::Combination key;
     // Menu item titles along submenus (choose), or the one button title (answer).
     std::vector<std::string> titles;
+    // Waits.
     Duration duration{};
 };
 

@@ -4,35 +4,41 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "sim/windows/SimWindow.h"
+
 namespace quorvane::sim {
 
 using Kind = ScriptAction::Kind;
-
-Point ScriptPlayer::locate(const ScriptTarget& target) {
-    return target.point ? *target.point : desktop_.user().locate(target.name);
-}
 
 void ScriptPlayer::perform(const ScriptAction& action) {
     DesktopUser& user = desktop_.user();
     switch (action.kind) {
         case Kind::click:
-            user.click(locate(action.target));
+            user.click(action.target);
             break;
         case Kind::rightClick:
-            user.click(locate(action.target), DesktopUser::Click::right);
+            user.click(action.target, DesktopUser::Click::right);
             break;
         case Kind::commandClick:
-            user.click(locate(action.target), DesktopUser::Click::command);
+            user.click(action.target, DesktopUser::Click::command);
+            break;
+        case Kind::press:
+            user.press(action.target);
+            break;
+        case Kind::move:
+            user.move(action.target, {action.steps, action.travelTime});
+            break;
+        case Kind::release:
+            user.release();
             break;
         case Kind::drag:
-        case Kind::commandDrag: {
-            // Both ends are found before the button goes down.
-            const Point from = locate(action.target);
-            const Point to = locate(action.to);
-            user.drag(from, to, action.steps,
+        case Kind::commandDrag:
+            user.drag(action.target, action.to, {action.steps, action.travelTime},
                       action.kind == Kind::commandDrag ? platform::eventFlags::command : 0);
             break;
-        }
+        case Kind::scroll:
+            user.scroll(action.target, action.distance);
+            break;
         case Kind::key:
             user.typeKey(action.key);
             break;
@@ -51,6 +57,9 @@ void ScriptPlayer::perform(const ScriptAction& action) {
         case Kind::screenshot:
             takeScreenshot();
             break;
+        case Kind::windowScreenshot:
+            takeWindowScreenshot();
+            break;
     }
 }
 
@@ -59,29 +68,50 @@ void ScriptPlayer::printScreen() {
     out_ << desktop_.screen().transcript() << std::flush;
 }
 
-void ScriptPlayer::takeScreenshot() {
-    env_.runUntilIdle();
+void ScriptPlayer::makeFolder() {
     std::error_code error;
     std::filesystem::create_directories(screenshots_, error);
     if (error) {
         throw std::runtime_error("cannot make the folder " + screenshots_.string() + ": " +
                                  error.message());
     }
+}
+
+void ScriptPlayer::write(const std::string& name, const std::string& png) {
+    const std::filesystem::path path = screenshots_ / name;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(png.data(), static_cast<std::streamsize>(png.size()));
+    file.close();
+    if (!file) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+    out_ << "screenshot " << path.string() << "\n" << std::flush;
+}
+
+void ScriptPlayer::takeScreenshot() {
+    env_.runUntilIdle();
+    makeFolder();
     ++screenshotCount_;
     DesktopScreen& screen = desktop_.screen();
     for (std::size_t display = 0; display < screen.displayCount(); ++display) {
         char name[64];
         std::snprintf(name, sizeof name, "%03d-display-%zu.png", screenshotCount_, display + 1);
-        const std::filesystem::path path = screenshots_ / name;
-        const std::string png = screen.png(display);
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file.write(png.data(), static_cast<std::streamsize>(png.size()));
-        file.close();
-        if (!file) {
-            throw std::runtime_error("cannot write " + path.string());
-        }
-        out_ << "screenshot " << path.string() << "\n" << std::flush;
+        write(name, screen.png(display));
     }
+}
+
+void ScriptPlayer::takeWindowScreenshot() {
+    env_.runUntilIdle();
+    const SimWindow* key = desktop_.windowSystem().server().focus().keyWindow();
+    if (!key) {
+        throw UserActionError("no window is key to take a screenshot of");
+    }
+    const std::string png = desktop_.screen().windowPicture(key->number()).encodePng();
+    makeFolder();
+    ++screenshotCount_;
+    char name[64];
+    std::snprintf(name, sizeof name, "%03d-window.png", screenshotCount_);
+    write(name, png);
 }
 
 }  // namespace quorvane::sim

@@ -1,13 +1,15 @@
 #pragma once
 
 // Plays a user script's actions on a desktop, on virtual time: the simulated user clicks,
-// drags, types and chooses (DesktopUser); `wait` moves virtual time on, running what comes due;
-// `print` writes every display's transcript; `screenshot` writes one numbered PNG per display
-// into the screenshot folder (made when missing): 001-display-1.png, 001-display-2.png,
-// 002-display-1.png, ... and says where each went.
+// presses, moves, drags, scrolls, types and chooses (DesktopUser); `wait` moves virtual time
+// on, running what comes due; `print` writes every display's transcript; `screenshot` writes
+// one numbered PNG per display into the screenshot folder (made when missing):
+// 001-display-1.png, 001-display-2.png, 002-display-1.png, ..., and `screenshot window` one of
+// the key window alone (003-window.png), and says where each went.
 //
-// An action that names something not on screen throws UserActionError and changes nothing; a
-// picture that cannot be written throws std::runtime_error.
+// An action that names something not on screen (or a window screenshot without a key window)
+// throws UserActionError and changes nothing; a picture that cannot be written throws
+// std::runtime_error.
 //
 // Main thread only.
 
@@ -30,8 +32,12 @@ class ScriptPlayer {
     void printScreen();
 
   private:
-    Point locate(const ScriptTarget& target);
     void takeScreenshot();
+    void takeWindowScreenshot();
+    // Makes the screenshot folder when it is missing.
+    void makeFolder();
+    // Writes a picture into it and says so.
+    void write(const std::string& name, const std::string& png);
 
     TaskEnvironment& env_;
     Desktop& desktop_;

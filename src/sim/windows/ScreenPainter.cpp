@@ -38,4 +38,15 @@ Bitmap ScreenPainter::paint(const Rect& screen, const std::vector<ScreenLayer*>&
     return bitmap;
 }
 
+Bitmap ScreenPainter::paintWindow(const WindowEntry& entry) const {
+    const auto side = [](double length) {
+        return std::clamp(static_cast<int>(std::ceil(length)), 1, Bitmap::maximumSide);
+    };
+    Bitmap bitmap(side(entry.frame.width), side(entry.frame.height));
+    Canvas canvas(bitmap);
+    canvas.translate(-entry.frame.x, -entry.frame.y);
+    WindowPainter::paint(canvas, server_, entry);
+    return bitmap;
+}
+
 }  // namespace quorvane::sim

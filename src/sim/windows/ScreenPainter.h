@@ -9,6 +9,7 @@
 
 #include "base/Geometry.h"
 #include "sim/windows/Bitmap.h"
+#include "sim/windows/WindowList.h"
 
 namespace quorvane::sim {
 
@@ -24,6 +25,9 @@ class ScreenPainter {
     std::string png(const Rect& screen, const std::vector<ScreenLayer*>& layers = {}) const {
         return paint(screen, layers).encodePng();
     }
+    // One window alone on a transparent picture of its frame (cut to the largest picture a
+    // bitmap holds), as a picture of that window is taken.
+    Bitmap paintWindow(const WindowEntry& entry) const;
 
   private:
     WindowServer& server_;

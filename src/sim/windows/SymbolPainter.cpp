@@ -22,12 +22,14 @@ struct Pen {
     Rect box;
     Color color;
     bool filled;
+    // The thinnest line, in points; shapes drawn small inside a circle get a bolder one.
+    double thinnest = 1.0;
 
     Point at(double u, double v) const { return {box.x + u * box.width, box.y + v * box.height}; }
     Rect rect(double u, double v, double w, double h) const {
         return {box.x + u * box.width, box.y + v * box.height, w * box.width, h * box.height};
     }
-    double line() const { return std::max(1.0, box.width * 0.09); }
+    double line() const { return std::max(thinnest, box.width * 0.09); }
     double side() const { return std::min(box.width, box.height); }
     void polyline(std::initializer_list<std::pair<double, double>> points) const {
         std::vector<Point> mapped;
@@ -159,7 +161,7 @@ void exclamation(const Pen& pen, const Color& color) {
     Pen mark = pen;
     mark.color = color;
     mark.polyline({{0.5, 0.28}, {0.5, 0.6}});
-    pen.canvas.fillEllipse(pen.rect(0.45, 0.7, 0.1, 0.1), color);
+    pen.canvas.fillEllipse(pen.rect(0.43, 0.69, 0.14, 0.14), color);
 }
 
 void triangle(const Pen& pen) {
@@ -250,9 +252,19 @@ void checkmark(const Pen& pen) {
     pen.polyline({{0.2, 0.52}, {0.42, 0.75}, {0.8, 0.25}});
 }
 
+// The command key's sign: a square whose sides run on into a loop at each corner. Drawn as
+// lines, not as the font's glyph, so that it shows without any font.
 void command(const Pen& pen) {
-    pen.canvas.drawTextLine("\xE2\x8C\x98", pen.box, platform::Font::system(pen.box.height * 0.8),
-                            pen.color, platform::TextAlignment::center);
+    pen.polyline({{0.36, 0.22}, {0.36, 0.78}});
+    pen.polyline({{0.64, 0.22}, {0.64, 0.78}});
+    pen.polyline({{0.22, 0.36}, {0.78, 0.36}});
+    pen.polyline({{0.22, 0.64}, {0.78, 0.64}});
+    // Each loop leaves out the quarter that faces the middle.
+    const double radius = 0.14;
+    pen.arc(0.22, 0.22, radius, pi / 2, 2 * pi);
+    pen.arc(0.78, 0.22, radius, pi, 2.5 * pi);
+    pen.arc(0.78, 0.78, radius, 1.5 * pi, 3 * pi);
+    pen.arc(0.22, 0.78, radius, 0, 1.5 * pi);
 }
 
 void app(const Pen& pen) {
@@ -364,10 +376,10 @@ void SymbolPainter::paint(Canvas& canvas, std::string_view name, const Rect& box
     const Rect inner = box.insetBy(box.width * 0.22, box.height * 0.22);
     if (variant.filled) {
         canvas.fillEllipse(box, color);
-        (*shape)(Pen{canvas, inner, Color::white(), false}, variant.base);
+        (*shape)(Pen{canvas, inner, Color::white(), false, 1.5}, variant.base);
     } else {
         canvas.strokeEllipse(box.insetBy(0.5, 0.5), color, std::max(1.0, box.width * 0.07));
-        (*shape)(Pen{canvas, inner, color, false}, variant.base);
+        (*shape)(Pen{canvas, inner, color, false, 1.5}, variant.base);
     }
 }
 

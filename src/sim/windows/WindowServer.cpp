@@ -207,7 +207,31 @@ SimView* findIn(SimView& view, const Test& test) {
     return nullptr;
 }
 
+template <class Test>
+void collectIn(SimView& view, const Test& test, std::vector<SimView*>& found) {
+    if (view.isHidden()) {
+        return;
+    }
+    if (test(view)) {
+        found.push_back(&view);
+    }
+    for (const auto& child : view.children()) {
+        collectIn(*child, test, found);
+    }
+}
+
 }  // namespace
+
+std::vector<SimView*> WindowServer::findViews(const std::function<bool(const SimView&)>& test) {
+    std::vector<SimView*> found;
+    for (const WindowEntry& entry : list_.onScreen()) {
+        if (auto shownWindow = window({entry.number})) {
+            shownWindow->layoutIfNeeded();
+            collectIn(shownWindow->root(), test, found);
+        }
+    }
+    return found;
+}
 
 SimView* WindowServer::findView(std::string_view identifier) {
     return findShown(
@@ -246,6 +270,15 @@ Rect WindowServer::globalFrame(const SimView& view) const {
         return {};
     }
     return toGlobal(owner->convertRectToScreen(view.convertRectTo(view.bounds(), nullptr)));
+}
+
+Rect WindowServer::globalVisibleFrame(const SimView& view) const {
+    const SimWindow* owner = view.simWindow();
+    const Rect visible = view.visibleRect();
+    if (!owner || visible.width <= 0 || visible.height <= 0) {
+        return {};
+    }
+    return toGlobal(owner->convertRectToScreen(view.convertRectTo(visible, nullptr)));
 }
 
 }  // namespace quorvane::sim

@@ -90,11 +90,16 @@ class WindowServer {
     SimView* findView(std::string_view identifier);
     // The same by accessibility label.
     SimView* findViewLabelled(std::string_view label);
+    // Every view that passes `test` in the on-screen windows, front to back, laid out.
+    std::vector<SimView*> findViews(const std::function<bool(const SimView&)>& test);
     // The frontmost on-screen window of this application with that accessibility identifier;
     // none when no such window is shown.
     std::optional<WindowEntry> findWindow(std::string_view identifier) const;
     // A view's rectangle in global coordinates.
     Rect globalFrame(const SimView& view) const;
+    // The part of it not clipped away by a scroll view or its window, in global coordinates;
+    // empty when none of it shows.
+    Rect globalVisibleFrame(const SimView& view) const;
 
     // For SimWindow.
     void windowCreated(const std::shared_ptr<SimWindow>& window);

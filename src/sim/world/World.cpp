@@ -116,6 +116,10 @@ std::optional<PlacedItem> World::findItem(std::string_view name) {
     return lock().menuBar().find(name);
 }
 
+std::vector<PlacedItem> World::findItems(std::string_view name) {
+    return lock().menuBar().findAll(name);
+}
+
 std::vector<MenuBarView> World::menuBars() {
     return lock().menuBar().views();
 }
@@ -184,6 +188,10 @@ void World::typeKey(const KeyStroke& key, platform::EventFlags flags) {
     auto world = lock();
     world.input().userKey(EventType::keyDown, key, flags);
     world.input().userKey(EventType::keyUp, key, flags);
+}
+
+void World::scrollWheel(ScrollDelta delta) {
+    lock().input().userScroll(delta);
 }
 
 void World::commandDrag(Point from, Point to) {

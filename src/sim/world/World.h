@@ -137,6 +137,8 @@ class World {
     // The extra with that Accessibility identifier or title, or this application's status item
     // with that autosave name.
     std::optional<PlacedItem> findItem(std::string_view identifierOrTitle);
+    // Every item of that name.
+    std::vector<PlacedItem> findItems(std::string_view identifierOrTitle);
     std::vector<MenuBarView> menuBars();
     HitTarget hitTest(Point point);
     Point pointer();
@@ -163,6 +165,8 @@ class World {
                       platform::MouseButton button = platform::MouseButton::left);
     // A key pressed and let go.
     void typeKey(const KeyStroke& key, platform::EventFlags flags = 0);
+    // A turn of the scroll wheel at the pointer (no momentum follows it).
+    void scrollWheel(ScrollDelta delta);
     // A drag with the command key from one point to another.
     void commandDrag(Point from, Point to);
     void holdModifiers(platform::EventFlags flags);

@@ -149,7 +149,7 @@ TEST_F(ApplicationInputTest, TheRestOfAPressFollowsItToThisApplicationsWindow) {
     auto panel = showPanel();
     watch(mouseDown | platform::eventMaskBit(EventType::leftMouseDragged) |
           platform::eventMask::leftMouseUp);
-    user().drag(user().locate("Quorvane.panel.button"), Point{400, 500}, 4);
+    user().drag(user().locate("Quorvane.panel.button"), Point{400, 500}, {4});
     ASSERT_EQ(seen.local.size(), 6u);
     EXPECT_EQ(seen.local.front().type, EventType::leftMouseDown);
     EXPECT_EQ(seen.local.back().type, EventType::leftMouseUp);

@@ -133,6 +133,53 @@ TEST_F(ScreenRenderingTest, ALabelLeavesInkWhereItsTextIs) {
     EXPECT_EQ(countIn(picture, blank, isDark), 0);
 }
 
+// A dashed border (the editor's drop zones) leaves gaps along its edge where a solid one has
+// ink all the way.
+TEST_F(ScreenRenderingTest, ADashedBorderLeavesGapsWhereASolidOneHasInk) {
+    auto window =
+        ui().makeWindow(Rect(100, 500, 400, 200), platform::windowStyle::borderless,
+                        platform::BackingStore::buffered, platform::WindowCreation::deferred);
+    window->setBackgroundColor(platform::Color::white());
+    window->setHasShadow(false);
+    const auto bordered = [&](Rect frame, std::vector<double> dash) {
+        auto view = ui().makeView(frame);
+        platform::LayerStyle style;
+        style.borderColor = platform::Color::black();
+        style.borderWidth = 2;
+        style.borderDash = std::move(dash);
+        view->setLayerStyle(style);
+        window->contentView()->addSubview(view);
+        return server().globalFrame(dynamic_cast<SimView&>(*view));
+    };
+    const Rect solid = bordered(Rect(20, 20, 160, 100), {});
+    const Rect dashed = bordered(Rect(220, 20, 160, 100), {6, 4});
+    window->orderFront();
+    const Bitmap picture = Bitmap::decodePng(ScreenPainter(server()).png(display()));
+
+    // Along the top edge, clear of the corners.
+    int solidInk = 0;
+    int dashedInk = 0;
+    int gapsWhereSolidHasInk = 0;
+    const int length = 120;
+    for (int i = 0; i < length; ++i) {
+        const int offset = 20 + i;
+        const bool solidDark = isDark(
+            picture.pixel(static_cast<int>(solid.x) + offset, static_cast<int>(solid.y) + 1));
+        const bool dashedDark = isDark(
+            picture.pixel(static_cast<int>(dashed.x) + offset, static_cast<int>(dashed.y) + 1));
+        solidInk += solidDark ? 1 : 0;
+        dashedInk += dashedDark ? 1 : 0;
+        gapsWhereSolidHasInk += solidDark && !dashedDark ? 1 : 0;
+    }
+    EXPECT_EQ(solidInk, length);
+    EXPECT_GT(dashedInk, length / 2) << "6 of every 10 points are dashes";
+    EXPECT_LT(dashedInk, length * 3 / 4);
+    EXPECT_EQ(gapsWhereSolidHasInk, length - dashedInk);
+    // Inside, neither draws anything.
+    EXPECT_EQ(countIn(picture, solid.insetBy(4, 4), isDark), 0);
+    EXPECT_EQ(countIn(picture, dashed.insetBy(4, 4), isDark), 0);
+}
+
 TEST(BitmapTest, RefusesWhatIsNotAPicture) {
     EXPECT_THROW(Bitmap::decodePng("not a picture"), std::runtime_error);
     EXPECT_THROW(Bitmap::decodePng(std::string("\x89PNG\r\n\x1a\n", 8)), std::runtime_error);

@@ -256,5 +256,29 @@ TEST_F(WindowFocusTest, AnAutosavedFrameComesBackAndFollowsChanges) {
     EXPECT_EQ(window->screen()->displayID, 1u);
 }
 
+// A window the user may not make smaller than its content needs (the layout editor's) keeps that
+// size whatever frame it is given; a frame that grows keeps its top edge where it was asked.
+TEST_F(WindowFocusTest, AMinimumContentSizeHoldsAgainstSmallerFramesAndContentSizes) {
+    auto window = document(Rect(100, 300, 400, 300));
+    ASSERT_EQ(window->frame(), Rect(100, 300, 400, 328)) << "with its title bar";
+    window->setContentMinSize({470, 425});
+    EXPECT_EQ(window->contentMinSize(), (Size{470, 425}));
+    EXPECT_EQ(window->frame(), Rect(100, 175, 470, 453)) << "grown at once, the top edge kept";
+
+    window->setFrame(Rect(50, 400, 200, 100), true);
+    EXPECT_EQ(window->frame(), Rect(50, 47, 470, 453));
+    EXPECT_EQ(window->contentRectForFrameRect(window->frame()).size(), (Size{470, 425}));
+
+    window->setContentSize({600, 200});
+    EXPECT_EQ(window->contentRectForFrameRect(window->frame()).size(), (Size{600, 425}))
+        << "only the side that is too small grows";
+    window->setContentSize({300, 500});
+    EXPECT_EQ(window->contentRectForFrameRect(window->frame()).size(), (Size{470, 500}));
+
+    window->setFrame(Rect(10, 20, 700, 600), true);
+    EXPECT_EQ(window->frame(), Rect(10, 20, 700, 600)) << "a larger frame is taken as it is";
+    EXPECT_EQ(window->contentView()->frame().size(), (Size{700, 572}));
+}
+
 }  // namespace
 }  // namespace quorvane::sim::test
