@@ -82,6 +82,7 @@ class EditorDragSurface::Surface : public platform::ViewEventHandler,
   private:
     Surface(platform::UserInterface& ui, RunLoop& loop);
     void startDrag();
+    void scheduleTick();
     void tick();
     void updatePoint();
     void scrollAtEdge();
