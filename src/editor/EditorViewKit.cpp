@@ -34,7 +34,9 @@ std::shared_ptr<platform::Label> EditorViewKit::symbolLabel(std::string text, st
 std::shared_ptr<platform::Button> EditorViewKit::button(std::string title,
                                                         std::optional<std::string> symbol,
                                                         std::string identifier) const {
-    auto button = ui_.makeButton(std::move(title));
+    auto button = ui_.makeButton(title);
+    // Read out as its title, and found by it.
+    button->setAccessibilityLabel(std::move(title));
     button->setBezelStyle(platform::BezelStyle::push);
     if (symbol) {
         button->setImage(EditorViewKit::symbol(std::move(*symbol)));
@@ -47,7 +49,8 @@ std::shared_ptr<platform::Button> EditorViewKit::button(std::string title,
 }
 
 std::shared_ptr<platform::Button> EditorViewKit::linkButton(std::string title) const {
-    auto button = ui_.makeButton(std::move(title));
+    auto button = ui_.makeButton(title);
+    button->setAccessibilityLabel(std::move(title));
     button->setBordered(false);
     button->setContentTintColor(platform::Color::accent());
     return button;

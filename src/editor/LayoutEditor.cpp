@@ -147,7 +147,9 @@ void LayoutEditor::Views::build() {
 std::shared_ptr<platform::ScrollView> LayoutEditor::Views::buildScrollView() {
     auto scroll = kit_.ui().makeScrollView({});
     scroll->setAccessibilityIdentifier(std::string(scrollIdentifier));
+    // The indicator shows only when there is something to scroll to.
     scroll->setHasVerticalScroller(true);
+    scroll->setAutohidesScrollers(true);
     scroll->setHasHorizontalScroller(false);
     scroll->setDrawsBackground(false);
     scroll->setSizeConstraints({.minWidth = 0,
