@@ -123,6 +123,12 @@ TEST_F(LayoutEditorFlowTest, AFixedTileShowsTheLockPopoverAndCannotBeDragged) {
     EXPECT_TRUE(showsText(text("layout.error.fixed")));
     EXPECT_FALSE(shows("Quorvane.move.visible"));
     EXPECT_FALSE(shows("Quorvane.move.hidden"));
+    // The lock popover is 260 points wide, its text wrapped into it.
+    const std::string screen = transcript();
+    const auto popover = screen.find(" popover ");
+    ASSERT_NE(popover, std::string::npos);
+    const std::string line = screen.substr(popover, screen.find('\n', popover) - popover);
+    EXPECT_NE(line.find(" 260x"), std::string::npos) << line;
 
     const Point from = center(tile("clock"));
     const Point to = beforeTile("B");

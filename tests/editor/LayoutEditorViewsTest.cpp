@@ -205,6 +205,20 @@ TEST_F(LayoutEditorViewsTest, TheAccessButtonsPromptAndRefresh) {
     EXPECT_TRUE(shows(tile("A")));
 }
 
+TEST_F(LayoutEditorViewsTest, RefreshReadsAgainAndClearsTheMessage) {
+    startBar("A B | | C clock!");
+    show();
+    model().message().set("An old failure.");
+    env.runUntilIdle();
+    ASSERT_TRUE(shows("Quorvane.editor.result"));
+    click("Quorvane.editor.refresh");
+    EXPECT_TRUE(model().loading().get());
+    EXPECT_FALSE(model().message()->has_value());
+    EXPECT_FALSE(shows("Quorvane.editor.result"));
+    settle();
+    EXPECT_EQ(sections(model().observedItems().get()), "A B | | C clock");
+}
+
 TEST_F(LayoutEditorViewsTest, ShowingTheFoldedItemsUnfoldsAndReads) {
     startBar("A B | | C clock!");
     show();
