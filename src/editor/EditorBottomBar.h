@@ -32,12 +32,6 @@ class EditorBottomBar {
     EditorBottomBar(const EditorViewKit& kit, const StringTable& strings, Actions actions);
 
     const std::shared_ptr<platform::StackView>& view() const { return view_; }
-    const std::shared_ptr<platform::Button>& refresh() const { return refresh_; }
-    const std::shared_ptr<platform::StackView>& progress() const { return progress_; }
-    const std::shared_ptr<platform::Label>& progressText() const { return progressText_; }
-    const std::shared_ptr<platform::Label>& pending() const { return pending_; }
-    const std::shared_ptr<platform::Button>& cancel() const { return cancel_; }
-    const std::shared_ptr<platform::Button>& done() const { return done_; }
 
     void update(const EditorViewState& state);
 

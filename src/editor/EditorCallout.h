@@ -28,7 +28,6 @@ class EditorCallout {
                   std::vector<std::shared_ptr<platform::View>> controls);
 
     const std::shared_ptr<platform::StackView>& view() const { return view_; }
-    const std::shared_ptr<platform::Label>& text() const { return text_; }
     void setText(std::string text);
 
   private:

@@ -19,7 +19,6 @@ class EditorHeader {
     EditorHeader(const EditorViewKit& kit, const StringTable& strings);
 
     const std::shared_ptr<platform::StackView>& view() const { return view_; }
-    const std::shared_ptr<platform::Label>& updateNote() const { return updateNote_; }
 
     void update(bool updateWaiting) { updateNote_->setHidden(!updateWaiting); }
 

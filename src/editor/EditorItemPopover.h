@@ -44,10 +44,6 @@ class EditorItemPopover : public platform::PopoverDelegate,
     void present(platform::View& anchor, const NativeMenuItem& item, const std::string& title,
                  bool enabled);
     void close();
-    bool isShown() const { return popover_->isShown(); }
-    // The item shown, while open.
-    const std::optional<std::string>& shownItem() const { return shown_; }
-    platform::Popover& popover() { return *popover_; }
 
     // platform::PopoverDelegate
     void popoverDidClose(platform::Popover& popover) override;

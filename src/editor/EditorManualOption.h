@@ -21,8 +21,6 @@ class EditorManualOption {
                        std::function<void()> enableManualDivider);
 
     const std::shared_ptr<platform::StackView>& view() const { return view_; }
-    const std::shared_ptr<platform::Button>& link() const { return link_; }
-    const std::shared_ptr<platform::Label>& detail() const { return detail_; }
 
     void update(bool shown, bool manualDivider);
 

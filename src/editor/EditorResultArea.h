@@ -32,13 +32,6 @@ class EditorResultArea {
     EditorResultArea(const EditorViewKit& kit, const StringTable& strings);
 
     const std::shared_ptr<platform::StackView>& view() const { return view_; }
-    // The failure's form and its box.
-    const std::shared_ptr<platform::StackView>& failure() const { return failure_; }
-    const std::shared_ptr<platform::StackView>& failureBox() const { return box_; }
-    const std::shared_ptr<platform::Label>& failureMessage() const { return failureMessage_; }
-    // The plain form.
-    const std::shared_ptr<platform::StackView>& plain() const { return plain_; }
-    const std::shared_ptr<platform::Label>& plainMessage() const { return plainMessage_; }
 
     void update(const std::optional<std::string>& message, bool applyFailed);
 

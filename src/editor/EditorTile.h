@@ -56,7 +56,6 @@ class EditorTile : public std::enable_shared_from_this<EditorTile> {
     const std::string& title() const { return title_; }
     // The last frame reported, if any.
     const std::optional<Rect>& frame() const { return frame_; }
-    const std::shared_ptr<platform::ImageView>& badge() const { return badge_; }
 
     void update(const NativeMenuItem& item);
 

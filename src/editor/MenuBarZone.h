@@ -46,11 +46,8 @@ class MenuBarZone : public std::enable_shared_from_this<MenuBarZone> {
 
     NativeMenuSection section() const { return section_; }
     const std::shared_ptr<platform::StackView>& view() const { return view_; }
-    const std::shared_ptr<platform::StackView>& grid() const { return grid_; }
-    const std::shared_ptr<platform::Label>& emptyText() const { return empty_; }
     // The box's last reported frame.
     const std::optional<Rect>& frame() const { return frame_; }
-    bool isTargeted() const { return targeted_; }
 
     void setShown(bool shown);
     // Arranges these tiles, moving in those shown elsewhere before.

@@ -182,18 +182,7 @@ class EditorWindowTest : public testing::Test {
                zone->layerStyle().borderColor == platform::Color::accent();
     }
     // The insertion line drawn now, if any.
-    std::optional<Rect> insertionLine() {
-        const auto& feedback = editor().feedback();
-        if (feedback.view()->isHidden()) {
-            return std::nullopt;
-        }
-        for (const auto& shape : feedback.lineLayer()->shapes()) {
-            if (const auto* line = std::get_if<platform::RoundedRectShape>(&shape)) {
-                return line->rect;
-            }
-        }
-        return std::nullopt;
-    }
+    std::optional<Rect> insertionLine() { return editor().feedback().line(); }
 
     std::string text(std::string_view key) { return strings.text(key); }
 

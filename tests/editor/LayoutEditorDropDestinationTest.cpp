@@ -49,7 +49,7 @@ TEST(LayoutEditorDropDestinationTest, FindsTheSectionAndTheSlotUnderThePointer) 
         {"right of the last hidden tile: at the end", {390, 160}, "V1", H, std::nullopt},
         {"never right of the fixed clock", {390, 60}, "H1", V, "clock"},
         {"before the first visible tile", {20, 60}, "H1", V, "V1"},
-        {"the dragged tile does not count", {100, 60}, "V1", V, "V2"},
+        {"over its own place: before the next tile, not itself", {110, 60}, "V2", V, "clock"},
         {"between the boxes: nowhere", {200, 110}, "V1", std::nullopt, std::nullopt},
         {"the between section never takes a drop", {100, 280}, "V1", std::nullopt, std::nullopt},
         {"outside every box", {500, 60}, "V1", std::nullopt, std::nullopt},

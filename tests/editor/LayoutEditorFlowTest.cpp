@@ -49,10 +49,13 @@ TEST_F(LayoutEditorFlowTest, ATileDraggedIntoTheHiddenSectionLandsBeforeTheTileI
         const Rect b = editor().tiles().at(id("B"));
         EXPECT_EQ(insertionLine(), Rect(b.minX() - 3, b.minY() - 2, 3, b.height + 4));
         const auto& feedback = editor().feedback();
-        EXPECT_EQ(feedback.floatingTitle()->text(), "D");
-        const Rect label = feedback.floatingLabel()->convertRectTo(
-            feedback.floatingLabel()->bounds(), editor().content().get());
-        EXPECT_EQ(label.origin(), Point(inContent(to).x + 8, inContent(to).y + 6));
+        EXPECT_EQ(feedback.floatingTitle(), "D");
+        ASSERT_TRUE(feedback.floatingLabel().has_value());
+        EXPECT_EQ(feedback.floatingLabel()->origin(),
+                  Point(inContent(to).x + 8, inContent(to).y + 6));
+        // The line, the capsule and the title, all in one layer.
+        EXPECT_GT(feedback.floatingLabel()->width, 20);
+        EXPECT_EQ(feedback.view()->shapes().size(), 3u);
         EXPECT_TRUE(model().draft()->moves.empty()) << "nothing moves before the drop";
 
         release(to);
@@ -120,6 +123,12 @@ TEST_F(LayoutEditorFlowTest, AFixedTileShowsTheLockPopoverAndCannotBeDragged) {
     EXPECT_TRUE(showsText(text("layout.error.fixed")));
     EXPECT_FALSE(shows("Quorvane.move.visible"));
     EXPECT_FALSE(shows("Quorvane.move.hidden"));
+    // The lock popover is 260 points wide, its text wrapped into it.
+    const std::string screen = transcript();
+    const auto popover = screen.find(" popover ");
+    ASSERT_NE(popover, std::string::npos);
+    const std::string line = screen.substr(popover, screen.find('\n', popover) - popover);
+    EXPECT_NE(line.find(" 260x"), std::string::npos) << line;
 
     const Point from = center(tile("clock"));
     const Point to = beforeTile("B");

@@ -205,6 +205,20 @@ TEST_F(LayoutEditorViewsTest, TheAccessButtonsPromptAndRefresh) {
     EXPECT_TRUE(shows(tile("A")));
 }
 
+TEST_F(LayoutEditorViewsTest, RefreshReadsAgainAndClearsTheMessage) {
+    startBar("A B | | C clock!");
+    show();
+    model().message().set("An old failure.");
+    env.runUntilIdle();
+    ASSERT_TRUE(shows("Quorvane.editor.result"));
+    click("Quorvane.editor.refresh");
+    EXPECT_TRUE(model().loading().get());
+    EXPECT_FALSE(model().message()->has_value());
+    EXPECT_FALSE(shows("Quorvane.editor.result"));
+    settle();
+    EXPECT_EQ(sections(model().observedItems().get()), "A B | | C clock");
+}
+
 TEST_F(LayoutEditorViewsTest, ShowingTheFoldedItemsUnfoldsAndReads) {
     startBar("A B | | C clock!");
     show();
@@ -213,13 +227,41 @@ TEST_F(LayoutEditorViewsTest, ShowingTheFoldedItemsUnfoldsAndReads) {
     settle();
     ASSERT_TRUE(bar().folded().get());
     EXPECT_FALSE(shows(a));
+    EXPECT_TRUE(model().observedItems()->empty()) << "folding refreshed the model";
     EXPECT_FALSE(button("Quorvane.editor.refresh").isEnabled());
 
     click(text("action.expand"));
+    EXPECT_TRUE(model().loading().get()) << "unfolding reads the menu bar";
     settle();
     EXPECT_FALSE(bar().folded().get());
     EXPECT_TRUE(shows(a));
     EXPECT_TRUE(button("Quorvane.editor.refresh").isEnabled());
+}
+
+TEST_F(LayoutEditorViewsTest, TheManualOptionShowsOnceAndAfterTheSectionsOnlyWhileItemsCanMove) {
+    const auto links = [this] {
+        const std::string screen = transcript();
+        const std::string link = "button \"" + text("editor.manual") + "\"";
+        int count = 0;
+        for (auto at = screen.find(link); at != std::string::npos; at = screen.find(link, at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    startBar("A B | | C clock!", dragSystem);
+    world().setPostEventAccess(false);
+    show();
+    model().message().set("Something went wrong.");
+    env.runUntilIdle();
+    EXPECT_EQ(links(), 1) << "under the mouse access callout only";
+
+    world().setPostEventAccess(true);
+    model().refresh(LayoutEditorModel::MessageReset::keep, LayoutEditorModel::RecoveryRetry::no);
+    settle();
+    ASSERT_TRUE(model().canEdit());
+    EXPECT_EQ(links(), 1) << "after the sections";
+    EXPECT_GT(globalFrame(text("editor.manual")).minY(),
+              globalFrame("Quorvane.zone.hidden").maxY());
 }
 
 TEST_F(LayoutEditorViewsTest, TheResultAreaShowsAMessagePlainlyAndAFailedApplyInTheOrangeBox) {
@@ -280,11 +322,13 @@ TEST_F(LayoutEditorViewsTest, CancelShowsOnlyWithPendingMovesBesideTheirCount) {
 
 TEST_F(LayoutEditorViewsTest,
        NothingThatChangesSomethingIsEnabledWhileMovingAndRefreshWaitsForAReading) {
-    startBar("A B | | C D clock!");
+    startBar("A | B | C D clock!");
     show();
-    click(tile("C"));
-    ASSERT_TRUE(shows("Quorvane.move.hidden"));
-    EXPECT_TRUE(button("Quorvane.move.hidden").isEnabled());
+    // An item between: both move buttons.
+    click(tile("B"));
+    for (const auto* move : {"Quorvane.move.hidden", "Quorvane.move.visible"}) {
+        EXPECT_TRUE(button(move).isEnabled()) << move;
+    }
     EXPECT_TRUE(button("Quorvane.editor.refresh").isEnabled());
 
     // Reading.
@@ -293,7 +337,9 @@ TEST_F(LayoutEditorViewsTest,
     ASSERT_TRUE(model().loading().get());
     EXPECT_FALSE(button("Quorvane.editor.refresh").isEnabled());
     EXPECT_TRUE(button("Quorvane.editor.done").isEnabled());
-    EXPECT_FALSE(button("Quorvane.move.hidden").isEnabled());
+    for (const auto* move : {"Quorvane.move.hidden", "Quorvane.move.visible"}) {
+        EXPECT_FALSE(button(move).isEnabled()) << move;
+    }
     EXPECT_TRUE(showsText(text("editor.loading")));
     settle();
     EXPECT_TRUE(button("Quorvane.move.hidden").isEnabled());

@@ -36,6 +36,7 @@ TEST_F(LayoutEditorWindowTest, ShowingTheEditorMakesTheWindowOnceAndBringsItToTh
     EXPECT_TRUE(model().active());
     EXPECT_EQ(sections(model().observedItems().get()), "A B | | C clock");
 
+    model().message().set("From the last opening.");
     shown->performClose();
     env.runUntilIdle();
     EXPECT_FALSE(shown->isVisible());
@@ -46,6 +47,7 @@ TEST_F(LayoutEditorWindowTest, ShowingTheEditorMakesTheWindowOnceAndBringsItToTh
 
     show();
     EXPECT_EQ(host().window(), shown) << "the same window again";
+    EXPECT_FALSE(model().message()->has_value()) << "showing clears the last opening's message";
     EXPECT_TRUE(shown->isVisible());
     EXPECT_FALSE(bar().folded().get());
 }

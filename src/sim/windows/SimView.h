@@ -113,6 +113,7 @@ class SimView : public virtual platform::View, public std::enable_shared_from_th
     AxisRange heightRange(double width) const;
     // The ideal size within `widthLimit`.
     Size fittingSize(double widthLimit) const;
+    Size fittingSize() const override { return fittingSize(platform::unlimited); }
     // Sets the frames of what the view arranges, then lays out its subviews.
     virtual void layoutSubviews();
     // A frame set by the platform's layout (it does not ask for another pass).
