@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/WeakCallback.h"
+#include "visibility/LegacySwitchRecovery.h"
 
 namespace quorvane {
 
@@ -9,6 +10,7 @@ std::shared_ptr<MenuBarApplication> MenuBarApplication::launch(Services services
     std::shared_ptr<MenuBarApplication> application(new MenuBarApplication(services));
     application->makeObjects();
     application->wireCallbacks();
+    application->makeEditor();
     application->restoreShelfItem();
     return application;
 }
@@ -43,6 +45,22 @@ void MenuBarApplication::wireCallbacks() {
         }));
 }
 
+void MenuBarApplication::makeEditor() {
+    auto& p = services_.platform;
+    editorModel_ = std::make_unique<LayoutEditorModel>(
+        LayoutEditorModel::Services{services_.loop, p, services_.strings}, controller_, *shelf_,
+        LegacySwitchRecovery::make(services_.loop, p, services_.strings));
+    editorWindow_ = LayoutEditorWindow::make(
+        {services_.loop, p, services_.strings}, controller_, *editorModel_,
+        weakly(shared_from_this(),
+               [](MenuBarApplication& application) { application.reopenEditor(); }));
+}
+
+void MenuBarApplication::reopenEditor() {
+    const StringTable& strings = services_.strings;
+    alerts_.show(strings.text("editor.reopen.error"), strings.text("editor.reopen.advice"));
+}
+
 void MenuBarApplication::restoreShelfItem() {
     try {
         table_->restoreShelfItem();
@@ -56,6 +74,10 @@ void MenuBarApplication::restoreShelfItem() {
 
 void MenuBarApplication::beginUsingShelf() {
     controller_->beginUsingShelf();
+}
+
+void MenuBarApplication::showEditor() {
+    editorWindow_->showEditor();
 }
 
 void MenuBarApplication::terminate() {

@@ -55,12 +55,15 @@ Given read(std::span<const std::string_view> arguments) {
             continue;
         }
         if (argument == "--print-menubar" || argument == "--interactive" ||
-            argument == "--no-table-access") {
+            argument == "--no-table-access" || argument == "--editor") {
             once(given, argument);
             given.printMenuBar = given.printMenuBar || argument == "--print-menubar";
             given.interactive = given.interactive || argument == "--interactive";
             if (argument == "--no-table-access") {
                 given.options.tableAccess = TableAccess::none;
+            }
+            if (argument == "--editor") {
+                given.options.firstMode = FirstMode::editor;
             }
             continue;
         }
@@ -71,7 +74,7 @@ Given read(std::span<const std::string_view> arguments) {
 
 // The flags that only a run of the application uses.
 void refuseWithoutRun(const Given& given, std::string_view why) {
-    for (const std::string_view flag : {"--screenshots", "--no-table-access"}) {
+    for (const std::string_view flag : {"--screenshots", "--no-table-access", "--editor"}) {
         if (has(given, flag)) {
             throw UsageError(std::string(flag) + " " + std::string(why));
         }

@@ -37,6 +37,7 @@ struct ProgramOptions {
     std::optional<std::filesystem::path> script;
     std::optional<std::filesystem::path> screenshots;
     TableAccess tableAccess = TableAccess::remembered;
+    FirstMode firstMode = FirstMode::shelf;
 
     // `arguments` without the program's path. Throws UsageError.
     static ProgramOptions parse(std::span<const std::string_view> arguments);

@@ -122,7 +122,7 @@ int runScript(const ScriptOptions& options, std::istream& in, std::ostream& out,
             StringTable::load(std::filesystem::path(QUORVANE_RESOURCE_DIR) / "strings",
                               desktop.systemInfo().preferredLocalizations());
         ShelfApplication application(env, desktop, strings, options.tableAccess);
-        application.beginUsingShelf();
+        application.begin(options.firstMode);
         Session session(options, desktop, env, out, errors);
         status = options.script ? playFile(session, file) : playInteractively(session, in);
     } catch (const sim::ScenarioError& error) {

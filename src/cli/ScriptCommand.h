@@ -22,6 +22,7 @@ struct ScriptOptions {
     std::optional<std::filesystem::path> script;
     std::filesystem::path screenshots;
     TableAccess tableAccess = TableAccess::remembered;
+    FirstMode firstMode = FirstMode::shelf;
 };
 
 // Exit status: 0, or 65 for a bad scenario or a bad line, 66 for a scenario or script that

@@ -25,6 +25,19 @@ void ShelfApplication::beginUsingShelf() {
     env_.runUntilIdle();
 }
 
+void ShelfApplication::showEditor() {
+    application_->showEditor();
+    env_.runUntilIdle();
+}
+
+void ShelfApplication::begin(FirstMode mode) {
+    if (mode == FirstMode::editor) {
+        showEditor();
+    } else {
+        beginUsingShelf();
+    }
+}
+
 void ShelfApplication::rememberTableAccess(sim::Desktop& desktop) {
     const auto file = MenuBarPositionTable::systemFile(desktop.home());
     if (!std::filesystem::exists(file)) {

@@ -17,6 +17,10 @@ namespace quorvane::cli {
 // Whether the user let the application change the position table on an earlier run.
 enum class TableAccess { remembered, none };
 
+// What the application does first: shelf mode, as on a later launch, or the layout editor, as
+// on the first one.
+enum class FirstMode { shelf, editor };
+
 class ShelfApplication {
   public:
     // Launches the application on the desktop; it must go before the desktop does.
@@ -29,6 +33,10 @@ class ShelfApplication {
     // Begins shelf mode as at launch: the reading and the fold come a moment later, as virtual
     // time passes.
     void beginUsingShelf();
+    // Opens the layout editor in its window, which reads the menu bar as it opens.
+    void showEditor();
+    // Begins what `mode` names.
+    void begin(FirstMode mode);
 
     MenuBarApplication& application() { return *application_; }
     MenuBarController& controller() { return application_->controller(); }

@@ -37,6 +37,8 @@ constexpr std::string_view usage =
     "  --no-table-access     start as if you had never let Quorvane change the menu bar's\n"
     "                        position table: the shelf then shows the hidden section for a\n"
     "                        moment instead of moving an extra into view\n"
+    "  --editor              open the layout editor at the start, as the first launch\n"
+    "                        does, instead of folding the hidden extras away\n"
     "\n"
     "Exit status: 0 when all went well, 1 when positions cannot read its table, 64 for\n"
     "arguments it cannot follow, 65 for a scenario or script line that makes no sense, 66 for\n"
@@ -61,7 +63,7 @@ int runAction(const quorvane::cli::ProgramOptions& options) {
         case Action::interactive: {
             const int status = quorvane::cli::runScript(
                 {scenario, options.script, options.screenshots.value_or("screenshots"),
-                 options.tableAccess},
+                 options.tableAccess, options.firstMode},
                 std::cin, std::cout, std::cerr);
             // The program ends here: nothing draws any more.
             quorvane::sim::Canvas::releaseFontCaches();

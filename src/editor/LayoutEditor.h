@@ -9,22 +9,30 @@
 //
 // The long-lived parts (the scroll view, the drag surface, the feedback layer) stay for the
 // life of the view, and tiles are reused by item identifier, so a drag, an open popover and the
-// scroll position survive every update of the model.
+// scroll position survive every update of the model. Changes of the model and the controller
+// are gathered into one update on the next turn of the run loop.
 //
 // Main thread only. It observes the model and the controller for as long as it lives.
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "base/Geometry.h"
 #include "base/RunLoop.h"
 #include "base/StringTable.h"
+#include "editor/EditorDrag.h"
 #include "editor/LayoutEditorModel.h"
+#include "items/NativeMenuItem.h"
 #include "menubar/MenuBarController.h"
 #include "platform/Platform.h"
 #include "platform/View.h"
 
 namespace quorvane {
+
+class EditorDragFeedback;
 
 class LayoutEditor {
   public:
@@ -40,6 +48,7 @@ class LayoutEditor {
         std::function<void()> finish;
     };
 
+    static constexpr std::string_view scrollIdentifier = "Quorvane.editor.scroll";
     static constexpr Size minimumSize{470, 425};
     static constexpr Size idealSize{610, 460};
 
@@ -54,9 +63,20 @@ class LayoutEditor {
     // The window went away: the drag under way ends.
     void disappear();
 
+    // What the view holds.
+    const std::optional<EditorDrag>& drag() const;
+    // The item whose popover is open.
+    const std::optional<std::string>& choice() const;
+    // The sections' and the tiles' frames in the content's coordinates, as last reported.
+    std::map<NativeMenuSection, Rect> frames() const;
+    std::map<std::string, Rect> tiles() const;
+    // The scroll view's document: the content, with the drag surface and the feedback over it.
+    std::shared_ptr<platform::View> content() const;
+    const EditorDragFeedback& feedback() const;
+
   private:
     class Views;
-    std::unique_ptr<Views> views_;
+    std::shared_ptr<Views> views_;
 };
 
 }  // namespace quorvane

@@ -136,6 +136,9 @@ class View {
     virtual void setHidden(bool hidden) = 0;
     virtual SizeConstraints sizeConstraints() const = 0;
     virtual void setSizeConstraints(const SizeConstraints& constraints) = 0;
+    // The size the view asks for from its content and constraints when nothing limits it
+    // (a label: its text on the lines it needs), whether or not it is in a window.
+    virtual Size fittingSize() const = 0;
     virtual LayerStyle layerStyle() const = 0;
     virtual void setLayerStyle(const LayerStyle& style) = 0;
 

@@ -75,6 +75,8 @@ TEST(PropertyListTest, AFileThatCannotBeReadIsAClearError) {
 // A binary list of one dictionary {key: 1}, the key written as the given string object.
 std::vector<std::uint8_t> binaryWithKey(std::vector<std::uint8_t> keyObject) {
     std::vector<std::uint8_t> bytes{'b', 'p', 'l', 'i', 's', 't', '0', '0', 0xD1, 0x01, 0x02};
+    // Room for all of it at once (g++ 12 also warns of a false overrun when the vector grows).
+    bytes.reserve(bytes.size() + keyObject.size() + 2 + 3 + 32);
     const auto keyAt = static_cast<std::uint8_t>(bytes.size());
     bytes.insert(bytes.end(), keyObject.begin(), keyObject.end());
     const auto valueAt = static_cast<std::uint8_t>(bytes.size());

@@ -45,6 +45,8 @@ class MenuContentView final : public SimView {
 
   protected:
     Size measureContent(double widthLimit) const override;
+    // The menu's items change without asking for layout.
+    bool keepsMeasuredSizes() const override { return false; }
 
   private:
     std::shared_ptr<SimMenu> menu_;

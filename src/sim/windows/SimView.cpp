@@ -292,13 +292,34 @@ AxisRange SimView::naturalHeight(double width) const {
 }
 
 AxisRange SimView::widthRange() const {
-    return constrained(naturalWidth(), constraints_.minWidth, constraints_.idealWidth,
-                       constraints_.maxWidth);
+    if (measuredWidth_) {
+        return *measuredWidth_;
+    }
+    const AxisRange range = constrained(naturalWidth(), constraints_.minWidth,
+                                        constraints_.idealWidth, constraints_.maxWidth);
+    if (keepsMeasuredSizes()) {
+        measuredWidth_ = range;
+    }
+    return range;
 }
 
 AxisRange SimView::heightRange(double width) const {
-    return constrained(naturalHeight(width), constraints_.minHeight, constraints_.idealHeight,
-                       constraints_.maxHeight);
+    // A stack asks for few widths: its own, and the ones its arrangement tries.
+    constexpr std::size_t widthsKept = 4;
+    for (const MeasuredHeight& measured : measuredHeights_) {
+        if (measured.width == width) {
+            return measured.height;
+        }
+    }
+    const AxisRange range = constrained(naturalHeight(width), constraints_.minHeight,
+                                        constraints_.idealHeight, constraints_.maxHeight);
+    if (keepsMeasuredSizes()) {
+        if (measuredHeights_.size() == widthsKept) {
+            measuredHeights_.erase(measuredHeights_.begin());
+        }
+        measuredHeights_.push_back({width, range});
+    }
+    return range;
 }
 
 Size SimView::fittingSize(double widthLimit) const {
@@ -314,6 +335,10 @@ void SimView::layoutSubviews() {
 }
 
 void SimView::setNeedsLayout() {
+    for (const SimView* view = this; view; view = view->parent_) {
+        view->measuredWidth_.reset();
+        view->measuredHeights_.clear();
+    }
     if (window_) {
         window_->setNeedsLayout();
     }

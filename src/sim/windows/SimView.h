@@ -113,11 +113,13 @@ class SimView : public virtual platform::View, public std::enable_shared_from_th
     AxisRange heightRange(double width) const;
     // The ideal size within `widthLimit`.
     Size fittingSize(double widthLimit) const;
+    Size fittingSize() const override { return fittingSize(platform::unlimited); }
     // Sets the frames of what the view arranges, then lays out its subviews.
     virtual void layoutSubviews();
     // A frame set by the platform's layout (it does not ask for another pass).
     void setFrameFromLayout(const Rect& frame);
-    // Asks the window for a layout pass.
+    // Asks the window for a layout pass, and forgets the sizes measured for the view and its
+    // ancestors (every change that can alter a size asks for one).
     void setNeedsLayout();
     // Calls (on `loop`) the reports of the subtree whose frames changed.
     void deliverFrameReports(RunLoop& loop);
@@ -141,6 +143,9 @@ class SimView : public virtual platform::View, public std::enable_shared_from_th
     // The ranges before the view's constraints; by default from the content size.
     virtual AxisRange naturalWidth() const;
     virtual AxisRange naturalHeight(double width) const;
+    // Whether the sizes measured may be kept until the next setNeedsLayout(); a view whose size
+    // follows state that does not ask for layout answers false.
+    virtual bool keepsMeasuredSizes() const { return true; }
     // Called when a subview leaves this view.
     virtual void subviewRemoved(SimView& view) { (void)view; }
     // Scrolls by the event's deltas; a scroll view overrides it.
@@ -180,6 +185,14 @@ class SimView : public virtual platform::View, public std::enable_shared_from_th
     std::optional<std::string> help_;
     std::optional<std::string> toolTip_;
     std::optional<FrameReportEntry> frameReport_;
+    // Sizes measured since the last change: a layout pass measures each view once per width
+    // for every stack around it, and most of the tree does not change between passes.
+    struct MeasuredHeight {
+        double width;
+        AxisRange height;
+    };
+    mutable std::optional<AxisRange> measuredWidth_;
+    mutable std::vector<MeasuredHeight> measuredHeights_;
     std::vector<std::shared_ptr<SimView>> children_;
     SimView* parent_ = nullptr;
     SimWindow* window_ = nullptr;

@@ -177,5 +177,49 @@ TEST_F(StackViewTest, LaysOutLabelsAndReportsFramesAfterRebuilds) {
     EXPECT_EQ(reports.size(), 2u) << "nothing changed, nothing reported";
 }
 
+// Sizes are measured once and kept until something in the subtree changes: a change deep in
+// the tree must reach every stack around it, and a change beside it none.
+TEST_F(StackViewTest, AChangeDeepInTheTreeReachesEveryStackAroundIt) {
+    auto window =
+        ui().makeWindow(Rect(100, 100, 400, 300), platform::windowStyle::titled,
+                        platform::BackingStore::buffered, platform::WindowCreation::deferred);
+    auto outer = ui().makeStackView(Orientation::vertical);
+    outer->setAlignment(Alignment::leading);
+    outer->setSpacing(0);
+    auto row = ui().makeStackView(Orientation::horizontal);
+    auto inner = ui().makeStackView(Orientation::vertical);
+    inner->setAlignment(Alignment::leading);
+    inner->setSpacing(0);
+    auto label = ui().makeLabel("Short");
+    auto hidden = ui().makeLabel("Shown later");
+    hidden->setHidden(true);
+    auto below = ui().makeButton("Below");
+    inner->setArrangedSubviews({label, hidden});
+    row->setArrangedSubviews({inner});
+    outer->setArrangedSubviews({row, below});
+    window->setContentView(outer);
+    window->orderFront();
+    env.runUntilIdle();
+    window->contentView()->layoutSubtreeIfNeeded();
+    const double first = below->frame().y;
+    ASSERT_GT(first, 0);
+
+    label->setText("A much longer text than before");
+    window->contentView()->layoutSubtreeIfNeeded();
+    EXPECT_GE(row->frame().width,
+              TextMetrics::width("A much longer text than before", platform::Font::body()))
+        << "the row measured the label's new text";
+
+    hidden->setHidden(false);
+    window->contentView()->layoutSubtreeIfNeeded();
+    const double shown = hidden->frame().height;
+    ASSERT_GT(shown, 0);
+    EXPECT_EQ(below->frame().y, first + shown) << "the outer stack measured the shown label";
+
+    inner->setSpacing(10);
+    window->contentView()->layoutSubtreeIfNeeded();
+    EXPECT_EQ(below->frame().y, first + shown + 10) << "a stack's own setting counts too";
+}
+
 }  // namespace
 }  // namespace quorvane::sim::test
