@@ -116,6 +116,16 @@ inline std::string barDesktop(const std::string& bar, std::string_view version,
            order + (table ? "}" : "]") + " }";
 }
 
+// The desktop a scenario describes, for an application that runs as this program, so that the
+// watcher it starts for a hidden Settings instance is a copy of it; the instances run the
+// command-line program.
+inline std::unique_ptr<sim::Desktop> editorDesktop(RunLoop& loop, const std::string& json) {
+    sim::Desktop::Options options;
+    options.processIdentifier = editorOwnPid;
+    options.processProgram = QUORVANE_BINARY;
+    return std::make_unique<sim::Desktop>(loop, sim::Scenario::parse(json), options);
+}
+
 class EditorFlowTest : public testing::Test {
   protected:
     enum class TableAccess { granted, missing };
@@ -124,12 +134,7 @@ class EditorFlowTest : public testing::Test {
 
     void start(const std::string& json, TableAccess access = TableAccess::granted) {
         stop();
-        sim::Desktop::Options options;
-        options.processIdentifier = editorOwnPid;
-        // The application runs as this program, so the watcher it starts for a hidden Settings
-        // instance is a copy of it; the instances run the command-line program.
-        options.processProgram = QUORVANE_BINARY;
-        desktop_ = std::make_unique<sim::Desktop>(env.loop(), sim::Scenario::parse(json), options);
+        desktop_ = editorDesktop(env.loop(), json);
         platform_ = std::make_unique<platform::Platform>(desktop_->platform());
         auto& p = *platform_;
         if (access == TableAccess::granted && desktop_->world().usesPositionTable()) {

@@ -41,10 +41,7 @@ class EditorWindowTest : public testing::Test {
 
     void start(const std::string& json, TableAccess access = TableAccess::granted) {
         stop();
-        sim::Desktop::Options options;
-        options.processIdentifier = editorOwnPid;
-        options.processProgram = QUORVANE_BINARY;
-        desktop_ = std::make_unique<sim::Desktop>(env.loop(), sim::Scenario::parse(json), options);
+        desktop_ = editorDesktop(env.loop(), json);
         platform_ = std::make_unique<platform::Platform>(desktop_->platform());
         if (access == TableAccess::granted && desktop_->world().usesPositionTable()) {
             ASSERT_TRUE(rememberTableAccess(*desktop_, platform_->userDefaults));
