@@ -72,6 +72,45 @@ TEST_F(LayoutEditorFlowTest, ATileDraggedIntoTheHiddenSectionLandsBeforeTheTileI
     }
 }
 
+// A long visible section: with the pointer held still near the bottom edge of the scroll view,
+// the content scrolls on by itself, tick after tick until its end, and the hidden section below
+// comes into view for the drop.
+TEST_F(LayoutEditorFlowTest, APointerRestingAtTheBottomEdgeScrollsTheContentToItsEnd) {
+    std::string visible;
+    for (int i = 0; i < 40; ++i) {
+        visible += " V" + std::to_string(i);
+    }
+    startBar("A B | |" + visible + " clock!");
+    show();
+    auto& scroll = dynamic_cast<platform::ScrollView&>(*view("Quorvane.editor.scroll"));
+    ASSERT_EQ(scroll.documentVisibleRect().minY(), 0);
+    const double hiddenAt = editor().frames().at(H).minY();
+    ASSERT_GT(hiddenAt, scroll.documentVisibleRect().maxY())
+        << "the hidden section starts out of view";
+
+    sim::DesktopUser& hand = user();
+    hand.press(tile("V0"));
+    // Six points above the visible part's bottom edge, inside the band where it scrolls.
+    sim::UserTarget nearBottom("Quorvane.editor.scroll");
+    nearBottom.anchor = sim::UserTarget::Anchor::bottom;
+    nearBottom.offset = {0, -5};
+    hand.move(nearBottom);
+    const double movedBy = scroll.documentVisibleRect().minY();
+    env.fastForwardBy(seconds(0.25));
+    const double later = scroll.documentVisibleRect().minY();
+    EXPECT_GT(later, movedBy) << "the content scrolls while the pointer rests";
+    env.fastForwardBy(seconds(10));
+    const Rect end = scroll.documentVisibleRect();
+    EXPECT_EQ(end.maxY(), editor().content()->frame().height) << "and stops at the end";
+    EXPECT_TRUE(end.contains(editor().frames().at(H).center()));
+
+    hand.move("Quorvane.zone.hidden");
+    hand.release();
+    env.runUntilIdle();
+    EXPECT_EQ(sections(model().items()).substr(0, 11), "A B V0 | | ")
+        << "dropped at the end of the hidden section, scrolled into view";
+}
+
 TEST_F(LayoutEditorFlowTest, APopoversMoveButtonMovesTheItemIntoThatSection) {
     struct Case {
         std::string_view version;
