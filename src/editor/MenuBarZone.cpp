@@ -7,9 +7,9 @@ namespace quorvane {
 using platform::Color;
 using platform::StackView;
 
-std::shared_ptr<MenuBarZone> MenuBarZone::make(const EditorViewKit& kit, Spec spec,
+std::shared_ptr<MenuBarZone> MenuBarZone::make(const EditorViewKit& kit, Heading heading,
                                                std::weak_ptr<platform::View> space) {
-    std::shared_ptr<MenuBarZone> zone(new MenuBarZone(kit, std::move(spec)));
+    std::shared_ptr<MenuBarZone> zone(new MenuBarZone(kit, std::move(heading)));
     zone->view_->setFrameReport(std::move(space),
                                 [weak = zone->weak_from_this()](const Rect& frame) {
                                     if (auto reported = weak.lock()) {
@@ -19,20 +19,21 @@ std::shared_ptr<MenuBarZone> MenuBarZone::make(const EditorViewKit& kit, Spec sp
     return zone;
 }
 
-MenuBarZone::MenuBarZone(const EditorViewKit& kit, Spec spec)
-    : section_(spec.section),
+MenuBarZone::MenuBarZone(const EditorViewKit& kit, Heading heading)
+    : section_(heading.section),
       view_(kit.stack(StackView::Orientation::vertical, StackView::Alignment::leading, spacing,
                       platform::Padding::all(padding))),
       emptyBox_(kit.stack(StackView::Orientation::vertical, StackView::Alignment::center, 0)),
-      empty_(kit.label(std::move(spec.empty), platform::Font::callout(), Color::secondaryLabel())),
+      empty_(
+          kit.label(std::move(heading.empty), platform::Font::callout(), Color::secondaryLabel())),
       grid_(kit.stack(StackView::Orientation::grid, StackView::Alignment::leading, columnSpacing)) {
     view_->setSizeConstraints(platform::SizeConstraints::fullWidth());
     view_->setLayerStyle(style(section_, false));
     view_->setAccessibilityIdentifier(std::string(identifierPrefix) +
                                       std::string(rawValue(section_)));
 
-    auto title =
-        kit.symbolLabel(std::move(spec.title), std::move(spec.symbol), platform::Font::headline());
+    auto title = kit.symbolLabel(std::move(heading.title), std::move(heading.symbol),
+                                 platform::Font::headline());
 
     // The empty text, centred in a box of at least 66 points.
     empty_->setAlignment(platform::TextAlignment::center);

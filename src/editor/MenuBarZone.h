@@ -23,7 +23,7 @@ namespace quorvane {
 
 class MenuBarZone : public std::enable_shared_from_this<MenuBarZone> {
   public:
-    struct Spec {
+    struct Heading {
         NativeMenuSection section;
         std::string title;
         std::string symbol;
@@ -39,7 +39,7 @@ class MenuBarZone : public std::enable_shared_from_this<MenuBarZone> {
     static constexpr double columnSpacing = 4;
     static constexpr double rowSpacing = 6;
 
-    static std::shared_ptr<MenuBarZone> make(const EditorViewKit& kit, Spec spec,
+    static std::shared_ptr<MenuBarZone> make(const EditorViewKit& kit, Heading heading,
                                              std::weak_ptr<platform::View> space);
     MenuBarZone(const MenuBarZone&) = delete;
     MenuBarZone& operator=(const MenuBarZone&) = delete;
@@ -58,7 +58,7 @@ class MenuBarZone : public std::enable_shared_from_this<MenuBarZone> {
     static platform::LayerStyle style(NativeMenuSection section, bool targeted);
 
   private:
-    MenuBarZone(const EditorViewKit& kit, Spec spec);
+    MenuBarZone(const EditorViewKit& kit, Heading heading);
 
     NativeMenuSection section_;
     bool targeted_ = false;
