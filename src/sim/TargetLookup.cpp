@@ -101,11 +101,8 @@ std::optional<Found> TargetLookup::findAnywhere(std::string_view name) {
         return found;
     }
     std::vector<Found> windows;
-    for (const WindowEntry& entry : server_.windowsFrontToBack()) {
-        const auto shown = server_.window({entry.number});
-        if (shown && shown->accessibilityIdentifier() == name) {
-            windows.push_back({entry.frame, entry.frame});
-        }
+    for (const WindowEntry& entry : server_.findWindows(name)) {
+        windows.push_back({entry.frame, entry.frame});
     }
     if (auto found = decide(name, std::nullopt, windows, byWindowIdentifier)) {
         return found;
@@ -136,13 +133,7 @@ std::vector<SimView*> TargetLookup::scopeRoots(const std::string& scope) {
         throw UserActionError(text::quotedExcerpt(scope) + " is ambiguous as a scope: " +
                               std::to_string(views.size()) + " " + std::string(byViewIdentifier));
     }
-    std::vector<SimWindow*> windows;
-    for (const WindowEntry& entry : server_.windowsFrontToBack()) {
-        const auto shown = server_.window({entry.number});
-        if (shown && shown->accessibilityIdentifier() == scope) {
-            windows.push_back(shown.get());
-        }
-    }
+    const std::vector<WindowEntry> windows = server_.findWindows(scope);
     if (windows.size() > 1) {
         throw UserActionError(text::quotedExcerpt(scope) +
                               " is ambiguous as a scope: " + std::to_string(windows.size()) + " " +
@@ -152,7 +143,8 @@ std::vector<SimView*> TargetLookup::scopeRoots(const std::string& scope) {
         throw UserActionError("no view or window with the identifier " +
                               text::quotedExcerpt(scope) + " is on screen to look in");
     }
-    SimWindow& window = *windows.front();
+    const auto shown = server_.window({windows.front().number});
+    SimWindow& window = *shown;
     window.layoutIfNeeded();
     inside.push_back(&window.root());
     collectBelow(window.root(), inside);

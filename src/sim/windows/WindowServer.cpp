@@ -238,18 +238,15 @@ SimView* WindowServer::findView(std::string_view identifier) {
         [identifier](const SimView& view) { return view.accessibilityIdentifier() == identifier; });
 }
 
-SimView* WindowServer::findViewLabelled(std::string_view label) {
-    return findShown([label](const SimView& view) { return view.accessibilityLabel() == label; });
-}
-
-std::optional<WindowEntry> WindowServer::findWindow(std::string_view identifier) const {
+std::vector<WindowEntry> WindowServer::findWindows(std::string_view identifier) const {
+    std::vector<WindowEntry> found;
     for (const WindowEntry& entry : list_.onScreen()) {
         const auto shownWindow = window({entry.number});
         if (shownWindow && shownWindow->accessibilityIdentifier() == identifier) {
-            return entry;
+            found.push_back(entry);
         }
     }
-    return std::nullopt;
+    return found;
 }
 
 SimView* WindowServer::findShown(const std::function<bool(const SimView&)>& test) {

@@ -88,13 +88,11 @@ class WindowServer {
     // The first view with that accessibility identifier in the on-screen windows, front to
     // back, laid out; none when no such view is shown.
     SimView* findView(std::string_view identifier);
-    // The same by accessibility label.
-    SimView* findViewLabelled(std::string_view label);
     // Every view that passes `test` in the on-screen windows, front to back, laid out.
     std::vector<SimView*> findViews(const std::function<bool(const SimView&)>& test);
-    // The frontmost on-screen window of this application with that accessibility identifier;
-    // none when no such window is shown.
-    std::optional<WindowEntry> findWindow(std::string_view identifier) const;
+    // The on-screen windows of this application with that accessibility identifier, front to
+    // back.
+    std::vector<WindowEntry> findWindows(std::string_view identifier) const;
     // A view's rectangle in global coordinates.
     Rect globalFrame(const SimView& view) const;
     // The part of it not clipped away by a scroll view or its window, in global coordinates;
