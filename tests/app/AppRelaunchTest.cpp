@@ -44,10 +44,12 @@ TEST_F(AppDelegateTest, PendingMovesAskBeforeReopening) {
         EXPECT_EQ(alert()->buttonTitles(),
                   (std::vector{text("editor.cancel"), text("editor.reopen")}));
         EXPECT_TRUE(launches.empty()) << "nothing starts before the answer";
+        EXPECT_EQ(app().alerts().openCount(), 1U);
 
         alert()->answer(text(c.button));
         env.runUntilIdle();
         EXPECT_EQ(launches.size(), c.relaunches ? 1U : 0U);
+        EXPECT_EQ(app().alerts().openCount(), 0U);
         EXPECT_EQ(simApplication().isTerminated(), c.relaunches);
         if (!c.relaunches) {
             EXPECT_FALSE(app().reopening());
