@@ -24,6 +24,11 @@ void SimApplication::run() {
     server_.loop().runUntil([this] { return terminated_; });
 }
 
+void SimApplication::setMainMenu(std::shared_ptr<platform::Menu> menu) {
+    mainMenu_ = std::move(menu);
+    server_.setMainMenu(std::dynamic_pointer_cast<SimMenu>(mainMenu_));
+}
+
 void SimApplication::activateIgnoringOtherApps(bool ignoringOtherApps) {
     // Without ignoring others the platform activates only when no other application is
     // active, which is never the case while this one is not.
