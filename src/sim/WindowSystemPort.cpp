@@ -79,8 +79,11 @@ void WindowSystemPort::openMainMenu(int menu) {
         return;
     }
     // Its top-left corner under the title's left edge, at the bar's bottom.
-    (void)system_.server().menus().popUp(submenu, nullptr,
-                                         system_.server().toScreen({title->minX(), title->maxY()}));
+    auto shown = system_.server().menus().popUp(
+        submenu, nullptr, system_.server().toScreen({title->minX(), title->maxY()}));
+    world_.setOpenOwnMenu(menu);
+    // Nobody awaits the menu: its end only takes the title's highlight away.
+    shown.whenUnclaimed([&world = world_](bool) { world.setOpenOwnMenu(std::nullopt); });
 }
 
 bool WindowSystemPort::hasKeyboard() {

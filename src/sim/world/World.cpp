@@ -253,6 +253,10 @@ void World::setOwnMenus(const std::vector<std::string>& titles) {
     }
 }
 
+void World::setOpenOwnMenu(std::optional<int> menu) {
+    lock().menuBar().setOpenOwnMenu(menu);
+}
+
 void World::terminateApplication(std::int32_t pid) {
     lock().processes().terminate(pid, ProcessManager::Termination::forced);
 }

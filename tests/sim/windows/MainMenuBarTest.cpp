@@ -102,9 +102,10 @@ TEST_F(MainMenuBarTest, ClickingATitleOpensItsMenuWhoseEnabledItemsCanBeChosen) 
     const std::string shown = WindowTranscript::describe(server(), *menus.windows().front());
     EXPECT_NE(shown.find("item \"Close\" ⌘W\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("item \"Export\" ⌘E disabled"), std::string::npos) << shown;
-    const Rect title = titles().at(2).frame;
-    EXPECT_EQ(server().toGlobal(menus.windows().front()->frame()).minX(), title.minX())
+    const MenuTitle title = titles().at(2);
+    EXPECT_EQ(server().toGlobal(menus.windows().front()->frame()).minX(), title.frame.minX())
         << "below its title";
+    EXPECT_TRUE(title.open) << "its title highlighted";
 
     try {
         user().chooseMenuItem({"Export"});
@@ -115,6 +116,7 @@ TEST_F(MainMenuBarTest, ClickingATitleOpensItsMenuWhoseEnabledItemsCanBeChosen) 
     user().chooseMenuItem({"Close"});
     EXPECT_EQ(actions->performed, (std::vector<std::string>{"performClose:"}));
     EXPECT_FALSE(menus.isTracking());
+    EXPECT_FALSE(titles().at(2).open);
 }
 
 TEST_F(MainMenuBarTest, AnotherApplicationsTitlesOpenNothingOfThisOne) {
