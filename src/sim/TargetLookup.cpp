@@ -23,6 +23,7 @@ constexpr std::string_view byWindowIdentifier = "windows have that accessibility
 constexpr std::string_view byItemLabel = "status items have that label";
 constexpr std::string_view byViewLabel = "views have that accessibility label";
 constexpr std::string_view byViewTitle = "views have that title";
+constexpr std::string_view byMenuTitle = "menu titles have that title";
 
 // What one step of the lookup found decides when it found anything.
 std::optional<Found> decide(std::string_view name, const std::optional<std::string>& scope,
@@ -76,7 +77,51 @@ Found TargetLookup::foundView(const SimView& view) const {
 
 std::optional<Found> TargetLookup::find(std::string_view name,
                                         const std::optional<std::string>& scope) {
+    if (name == "close-button") {
+        return findTitleBarButton(SimWindow::TitleBarButton::close, scope);
+    }
+    if (name == "miniaturize-button") {
+        return findTitleBarButton(SimWindow::TitleBarButton::miniaturize, scope);
+    }
     return scope ? findInside(name, *scope) : findAnywhere(name);
+}
+
+SimWindow& TargetLookup::titledWindow(const std::string& scope) {
+    std::vector<SimWindow*> found;
+    for (const WindowEntry& entry : server_.windowsFrontToBack()) {
+        const auto window = server_.window({entry.number});
+        if (window && (window->accessibilityIdentifier() == scope || window->title() == scope)) {
+            found.push_back(window.get());
+        }
+    }
+    if (found.empty()) {
+        throw UserActionError("no window with the identifier or title " +
+                              text::quotedExcerpt(scope) + " is on screen");
+    }
+    if (found.size() > 1) {
+        throw UserActionError(text::quotedExcerpt(scope) +
+                              " is ambiguous as a scope: " + std::to_string(found.size()) +
+                              " windows have that identifier or title");
+    }
+    return *found.front();
+}
+
+Found TargetLookup::findTitleBarButton(SimWindow::TitleBarButton button,
+                                       const std::optional<std::string>& scope) {
+    SimWindow* window = scope ? &titledWindow(*scope) : server_.focus().keyWindow();
+    const std::string what =
+        button == SimWindow::TitleBarButton::close ? "close button" : "miniaturize button";
+    if (!window) {
+        throw UserActionError("no window is key to click its " + what + " (name the window " +
+                              "with in SCOPE, its identifier or title)");
+    }
+    const auto frame = window->titleBarButtonFrame(button);
+    if (!frame || !window->titleBarButtonWorks(button)) {
+        throw UserActionError("the window " + text::quotedExcerpt(window->title()) + " has no " +
+                              what);
+    }
+    const Rect global = server_.toGlobal(window->convertRectToScreen(*frame));
+    return {global, global};
 }
 
 std::optional<Found> TargetLookup::findAnywhere(std::string_view name) {
@@ -119,7 +164,18 @@ std::optional<Found> TargetLookup::findAnywhere(std::string_view name) {
     if (auto found = decide(name, std::nullopt, views(labelledAs(name)), byViewLabel)) {
         return found;
     }
-    return decide(name, std::nullopt, views(titled(name)), byViewTitle);
+    if (auto found = decide(name, std::nullopt, views(titled(name)), byViewTitle)) {
+        return found;
+    }
+    std::vector<Found> menus;
+    for (const MenuBarView& bar : world_.menuBars()) {
+        for (const MenuTitle& title : bar.menus) {
+            if (bar.holdsStatusItems && title.title == name) {
+                menus.push_back({title.frame, title.frame});
+            }
+        }
+    }
+    return decide(name, std::nullopt, menus, byMenuTitle);
 }
 
 std::vector<SimView*> TargetLookup::scopeRoots(const std::string& scope) {

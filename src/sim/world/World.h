@@ -43,6 +43,7 @@
 #include "sim/apps/ProcessManager.h"
 #include "sim/ax/ElementTree.h"
 #include "sim/files/PositionTableFile.h"
+#include "sim/files/PrivacyGrantsFile.h"
 #include "sim/input/ApplicationPort.h"
 #include "sim/input/EventRouter.h"
 #include "sim/input/EventTaps.h"
@@ -177,6 +178,11 @@ class World {
     // This application's user interface, where input routing hands its events (none detaches
     // it; main loop).
     void attachApplication(ApplicationPort* port);
+    // The titles of this application's main menu, left to right (the first is its application
+    // menu, which the bar shows as its name, after the Apple menu); none: it has no main menu.
+    void setOwnMenus(const std::vector<std::string>& titles);
+    // Which of them has its menu open under it (none: no menu is).
+    void setOpenOwnMenu(std::optional<int> menu);
     // Runs this application's button action now, with `event` as the status bar's current
     // event (main loop, without the lock).
     void performStatusItemAction(std::uint64_t statusItem,
@@ -232,6 +238,10 @@ class World {
     void failNextHitTests(int count);
     void setAccessibilityTrusted(bool trusted);
     void setPostEventAccess(bool allowed);
+    // The user allows this application the service in System Settings: it is on from now on,
+    // also for a world built later on the same home. Throws PropertyListError when the system
+    // cannot record it; nothing changes then.
+    void grant(PrivacyService service);
     void setTapCreationFails(bool fails);
     void setEventCreationFails(bool fails);
     // The menu bar keeps the order it last read from the position table, whatever the file holds.
@@ -246,6 +256,7 @@ class World {
 
   private:
     void launchScenarioApplications(const Scenario& scenario);
+    void turnOn(PrivacyService service);
 
     // Unchanging.
     Options options_;
@@ -261,6 +272,7 @@ class World {
     Identifiers identifiers_;
     ApplicationRecords records_;
     PositionTableFile table_;
+    PrivacyGrantsFile grants_;
     Permissions permissions_;
     InjectedFaults faults_;
     Displays displays_;
