@@ -76,8 +76,10 @@ TEST_F(LayoutEditorFlowTest, ATileDraggedIntoTheHiddenSectionLandsBeforeTheTileI
 // the content scrolls on by itself, tick after tick until its end, and the hidden section below
 // comes into view for the drop.
 TEST_F(LayoutEditorFlowTest, APointerRestingAtTheBottomEdgeScrollsTheContentToItsEnd) {
+    // Long enough to scroll, short enough that no extra stands under this application's menus,
+    // which the bar shows on the left while the editor is in front.
     std::string visible;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 32; ++i) {
         visible += " V" + std::to_string(i);
     }
     startBar("A B | |" + visible + " clock!");
