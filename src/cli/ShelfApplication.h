@@ -9,17 +9,11 @@
 #include "app/MenuBarApplication.h"
 #include "base/StringTable.h"
 #include "base/TaskEnvironment.h"
+#include "cli/HomePreparation.h"
 #include "platform/Platform.h"
 #include "sim/Desktop.h"
 
 namespace quorvane::cli {
-
-// Whether the user let the application change the position table on an earlier run.
-enum class TableAccess { remembered, none };
-
-// What the application does first: shelf mode, as on a later launch, or the layout editor, as
-// on the first one.
-enum class FirstMode { shelf, editor };
 
 class ShelfApplication {
   public:
