@@ -52,7 +52,7 @@ Desktop::Desktop(RunLoop& loop, const Scenario& scenario, Options options)
       windowHost_(*world_, screens_, userDefaults_),
       windowSystem_(loop, windowHost_, world_->windowList()),
       port_(*world_, windowSystem_),
-      user_(*world_, windowSystem_.server()),
+      user_(*world_, windowSystem_, openPanel_),
       screen_(*world_, windowSystem_.server()) {
     windowHost_.attach(windowSystem_.application());
     // Its bundle declares it an agent: an accessory, without a Dock icon.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/PropertyList.h"
 #include "base/Text.h"
 #include "sim/menubar/MenuBarRenderer.h"
 #include "sim/windows/MenuTracker.h"
@@ -333,6 +334,121 @@ void DesktopUser::answerAlert(std::string_view title) {
 
 std::string DesktopUser::windowTranscript() {
     return WindowTranscript::describe(server_);
+}
+
+}  // namespace quorvane::sim
+
+namespace quorvane::sim {
+
+// ---------------------------------------------------------------------------------------------
+// The open panel
+
+void DesktopUser::requireOpenPanel() const {
+    if (!openPanel_.isShowing()) {
+        throw UserActionError("no open panel is shown");
+    }
+}
+
+void DesktopUser::chooseFile(const std::filesystem::path& file) {
+    requireOpenPanel();
+    const std::filesystem::path path =
+        SimFileSystem::normal(file.is_absolute() ? file : world_.home() / file);
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) {
+        throw UserActionError("there is no file " + inQuotes(file.string()) + " to choose");
+    }
+    if (std::filesystem::is_directory(status)) {
+        throw UserActionError(inQuotes(file.string()) + " is a folder, not a file");
+    }
+    if (!openPanel_.choose(path)) {
+        throw UserActionError("the open panel does not let you choose " + inQuotes(file.string()));
+    }
+    settle();
+}
+
+void DesktopUser::cancelOpenPanel() {
+    requireOpenPanel();
+    openPanel_.cancel();
+    settle();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Outside the application
+
+void DesktopUser::reopen() {
+    application_.reopen();
+    settle();
+}
+
+std::int32_t DesktopUser::runningApplicationNamed(std::string_view name) {
+    std::vector<std::int32_t> found;
+    {
+        auto world = world_.lock();
+        for (const ApplicationState& application : world.applications().all()) {
+            const bool named = application.isThis() ? name == world_.applicationName()
+                                                    : application.shownName() == name;
+            if (named && !application.terminated) {
+                found.push_back(application.pid);
+            }
+        }
+    }
+    if (found.empty()) {
+        throw UserActionError("no running application is called " + inQuotes(name));
+    }
+    if (found.size() > 1) {
+        throw UserActionError(inQuotes(name) + " is ambiguous: " + std::to_string(found.size()) +
+                              " running applications have that name");
+    }
+    return found.front();
+}
+
+void DesktopUser::activate(std::string_view name) {
+    world_.activateApplication(runningApplicationNamed(name));
+    settle();
+}
+
+void DesktopUser::grant(PrivacyService service) {
+    try {
+        world_.grant(service);
+    } catch (const PropertyListError& error) {
+        throw UserActionError(std::string("the system cannot record the grant: ") + error.what());
+    }
+    settle();
+}
+
+namespace {
+
+// Whether the menu (or a submenu) has an item that the key typed with these modifiers chooses.
+bool hasKeyEquivalent(const platform::Menu& menu, std::string_view characters,
+                      platform::EventFlags modifiers) {
+    for (const auto& item : menu.items()) {
+        if (item->keyEquivalent() == characters && item->keyEquivalentModifierMask() == modifiers) {
+            return true;
+        }
+        if (const auto submenu = item->submenu();
+            submenu && hasKeyEquivalent(*submenu, characters, modifiers)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void DesktopUser::quit() {
+    const auto menu = application_.mainMenu();
+    if (!menu) {
+        throw UserActionError("this application has no main menu to quit from");
+    }
+    if (!hasKeyEquivalent(*menu, "q", platform::eventFlags::command)) {
+        throw UserActionError("this application's main menu has no item for command+q");
+    }
+    if (!application_.isActive()) {
+        world_.activateApplication(world_.ownProcessIdentifier());
+        settle();
+    }
+    typeKey(*Keyboard::combination("command+q"));
 }
 
 }  // namespace quorvane::sim

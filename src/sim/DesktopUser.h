@@ -18,6 +18,7 @@
 //
 // Main thread only.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,9 +29,10 @@
 #include "sim/TargetLookup.h"
 #include "sim/UserActionError.h"
 #include "sim/UserTarget.h"
+#include "sim/files/SimOpenPanel.h"
 #include "sim/input/Keyboard.h"
 #include "sim/windows/SimView.h"
-#include "sim/windows/WindowServer.h"
+#include "sim/windows/WindowSystem.h"
 #include "sim/world/World.h"
 
 namespace quorvane::sim {
@@ -49,8 +51,12 @@ class DesktopUser {
 
     static constexpr Duration stepDuration = seconds(1.0 / 60);
 
-    DesktopUser(World& world, WindowServer& server)
-        : world_(world), server_(server), lookup_(world, server) {}
+    DesktopUser(World& world, WindowSystem& system, SimOpenPanel& openPanel)
+        : world_(world),
+          server_(system.server()),
+          application_(system.application()),
+          openPanel_(openPanel),
+          lookup_(world, server_) {}
 
     // This application's on-screen view with that accessibility identifier, laid out.
     SimView* findView(std::string_view identifier) { return server_.findView(identifier); }
@@ -91,6 +97,22 @@ class DesktopUser {
     // Every visible window, front to back.
     std::string windowTranscript();
 
+    // The open panel that is up answers that file (relative to the home folder unless
+    // absolute), with its security scope granted; or it is cancelled.
+    void chooseFile(const std::filesystem::path& file);
+    void cancelOpenPanel();
+
+    // What a person does outside the application. Opening it again from the Finder or the
+    // Dock while it runs.
+    void reopen();
+    // Brings the running application of that name to the front (this application by its name).
+    void activate(std::string_view name);
+    // Allows this application the service in System Settings' privacy pane.
+    void grant(PrivacyService service);
+    // Types command-Q, as into the active application's main menu; this application is
+    // activated first when it is not active, as clicking its window would.
+    void quit();
+
   private:
     void requireOnDisplay(Point point);
     // A click, a press or a drag needs the button up.
@@ -103,10 +125,15 @@ class DesktopUser {
     void waitUntil(TimePoint deadline);
     void chooseInOwnMenu(const std::vector<std::string>& path);
     void chooseInExtrasMenu(const std::vector<std::string>& path);
+    void requireOpenPanel() const;
+    // The process of the running application with that name.
+    std::int32_t runningApplicationNamed(std::string_view name);
     void settle() { world_.loop().runUntilIdle(); }
 
     World& world_;
     WindowServer& server_;
+    SimApplication& application_;
+    SimOpenPanel& openPanel_;
     TargetLookup lookup_;
     // The modifier flags of the press whose button is down, if one is.
     std::optional<platform::EventFlags> pressed_;

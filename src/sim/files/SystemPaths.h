@@ -20,6 +20,12 @@ inline std::filesystem::path systemRoot(const std::filesystem::path& home) {
     return home / ".simulated-system";
 }
 
+// The privacy grants the user gave in System Settings (the system keeps them, not the
+// application).
+inline std::filesystem::path privacyGrantsFile(const std::filesystem::path& home) {
+    return systemRoot(home) / "Library/Application Support/com.apple.TCC/Grants.plist";
+}
+
 // The application's user defaults, persisted as a property list.
 inline std::filesystem::path userDefaultsFile(const std::filesystem::path& home,
                                               const std::string& bundleIdentifier) {

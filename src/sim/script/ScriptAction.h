@@ -10,6 +10,7 @@
 #include "base/Time.h"
 #include "sim/UserTarget.h"
 #include "sim/input/Keyboard.h"
+#include "sim/world/Permissions.h"
 
 namespace quorvane::sim {
 
@@ -30,7 +31,15 @@ struct ScriptAction {
         move,
         release,
         scroll,
-        windowScreenshot
+        windowScreenshot,
+        chooseFile,
+        cancelPanel,
+        reopen,
+        activate,
+        grant,
+        quit,
+        crash,
+        positions
     };
 
     Kind kind = Kind::print;
@@ -47,6 +56,11 @@ struct ScriptAction {
     std::vector<std::string> titles;
     // Waits.
     Duration duration{};
+    // The file the open panel answers (choose-file), or the application to bring forward
+    // (activate).
+    std::string name;
+    // What the user allows in System Settings (grant).
+    PrivacyService service = PrivacyService::accessibility;
 };
 
 }  // namespace quorvane::sim

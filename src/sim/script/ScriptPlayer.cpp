@@ -60,7 +60,53 @@ void ScriptPlayer::perform(const ScriptAction& action) {
         case Kind::windowScreenshot:
             takeWindowScreenshot();
             break;
+        case Kind::chooseFile:
+            user.chooseFile(action.name);
+            break;
+        case Kind::cancelPanel:
+            user.cancelOpenPanel();
+            break;
+        case Kind::reopen:
+            user.reopen();
+            break;
+        case Kind::activate:
+            user.activate(action.name);
+            break;
+        case Kind::grant:
+            user.grant(action.service);
+            break;
+        case Kind::quit:
+            user.quit();
+            break;
+        case Kind::crash:
+            crash();
+            break;
+        case Kind::positions:
+            printPositions();
+            break;
     }
+}
+
+void ScriptPlayer::crash() {
+    if (!hooks_.crash) {
+        throw UserActionError(
+            "crash cannot be done here: nothing runs this script in a process "
+            "of its own");
+    }
+    env_.runUntilIdle();
+    out_ << std::flush;
+    hooks_.crash();
+}
+
+void ScriptPlayer::printPositions() {
+    if (!hooks_.positions) {
+        throw UserActionError(
+            "positions cannot be done here: nothing reads the position table "
+            "for this script");
+    }
+    env_.runUntilIdle();
+    hooks_.positions(out_);
+    out_ << std::flush;
 }
 
 void ScriptPlayer::printScreen() {

@@ -22,7 +22,8 @@ struct Token {
 
 constexpr std::string_view actionList =
     "click, right-click, command-click, press, move, release, drag, command-drag, scroll, key, "
-    "choose, answer, wait, print, screenshot";
+    "choose, answer, choose-file, cancel-panel, reopen, activate, grant, quit, wait, print, "
+    "screenshot, positions, crash";
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r';
@@ -422,6 +423,35 @@ ScriptAction bare(Kind kind, const std::vector<Token>& words) {
     return action;
 }
 
+// An action with one name after it: `usage` says how to write it.
+ScriptAction named(Kind kind, const std::vector<Token>& words, std::string_view usage) {
+    if (words.size() != 2 || words[1].text.empty()) {
+        throw ScriptError("write: " + std::string(usage));
+    }
+    ScriptAction action;
+    action.kind = kind;
+    action.name = plainName(words[1]);
+    return action;
+}
+
+ScriptAction grant(const std::vector<Token>& words) {
+    constexpr std::string_view usage = "write: grant accessibility, or grant event-access";
+    if (words.size() != 2) {
+        throw ScriptError(std::string(usage));
+    }
+    ScriptAction action;
+    action.kind = Kind::grant;
+    if (isWord(words[1], "accessibility")) {
+        action.service = PrivacyService::accessibility;
+    } else if (isWord(words[1], "event-access")) {
+        action.service = PrivacyService::postEvent;
+    } else {
+        throw ScriptError("nothing called " + quote(words[1].text + words[1].suffix) +
+                          " can be granted (" + std::string(usage) + ")");
+    }
+    return action;
+}
+
 ScriptAction screenshot(const std::vector<Token>& words) {
     if (words.size() == 2 && isWord(words[1], "window")) {
         ScriptAction action;
@@ -481,6 +511,30 @@ std::optional<ScriptAction> ScriptReader::read(std::string_view line) {
     }
     if (name == "answer") {
         return answer(words);
+    }
+    if (name == "choose-file") {
+        return named(Kind::chooseFile, words, "choose-file PATH (in quotes when it has spaces)");
+    }
+    if (name == "cancel-panel") {
+        return bare(Kind::cancelPanel, words);
+    }
+    if (name == "reopen") {
+        return bare(Kind::reopen, words);
+    }
+    if (name == "activate") {
+        return named(Kind::activate, words, "activate APPLICATION (in quotes when it has spaces)");
+    }
+    if (name == "grant") {
+        return grant(words);
+    }
+    if (name == "quit") {
+        return bare(Kind::quit, words);
+    }
+    if (name == "crash") {
+        return bare(Kind::crash, words);
+    }
+    if (name == "positions") {
+        return bare(Kind::positions, words);
     }
     if (name == "wait") {
         return wait(words);

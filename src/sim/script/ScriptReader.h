@@ -15,6 +15,15 @@
 //   key command+q
 //   choose "Troubleshoot" > "Restart"
 //   answer "Quit"
+//   choose-file "Library/Group Containers/com.apple.MenuBar/Library/Preferences/x.plist"
+//   cancel-panel
+//   reopen
+//   activate Finder
+//   grant accessibility
+//   grant event-access
+//   quit
+//   positions
+//   crash
 //   wait 1.5s
 //   print
 //   screenshot

@@ -5,6 +5,9 @@
 
 namespace quorvane::sim {
 
+// The privacy services a user allows an application in System Settings.
+enum class PrivacyService { accessibility, postEvent };
+
 struct Permissions {
     bool accessibilityTrusted = true;
     bool postEventAccess = true;

@@ -17,6 +17,7 @@ World::World(RunLoop& loop, const Scenario& scenario, Options options)
       scheduler_(loop, mutex_),
       records_(options_.applicationRecords),
       table_(menuBarPositionFile(options_.home)),
+      grants_(privacyGrantsFile(options_.home)),
       permissions_{scenario.accessibilityTrusted, scenario.postEventAccess,
                    scenario.grantPostEventAccessOnRequest, 0, 0},
       displays_(scenario.screens, scenario.menuBarScreen, scenario.statusBarThickness, scheduler_),
@@ -38,6 +39,10 @@ World::World(RunLoop& loop, const Scenario& scenario, Options options)
       settings_(scenario.settings, languages_,
                 {elements_, applications_, processes_, foreignWindows_, windowList_, scheduler_}) {
     settings_.installFiles(systemRoot(options_.home));
+    // What the user allowed on an earlier run stays allowed.
+    for (const PrivacyService service : grants_.granted(bundleIdentifier_)) {
+        turnOn(service);
+    }
     children_.onEnded([this](std::int32_t pid) { processes_.ended(pid); });
     auto held = lock();
     for (const ScenarioApplication& application : scenario.installed) {
@@ -406,6 +411,23 @@ void World::setAccessibilityTrusted(bool trusted) {
 
 void World::setPostEventAccess(bool allowed) {
     lock().permissions().postEventAccess = allowed;
+}
+
+void World::grant(PrivacyService service) {
+    auto held = lock();
+    grants_.grant(service, bundleIdentifier_);
+    turnOn(service);
+}
+
+void World::turnOn(PrivacyService service) {
+    switch (service) {
+        case PrivacyService::accessibility:
+            permissions_.accessibilityTrusted = true;
+            return;
+        case PrivacyService::postEvent:
+            permissions_.postEventAccess = true;
+            return;
+    }
 }
 
 void World::setTapCreationFails(bool fails) {

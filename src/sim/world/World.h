@@ -43,6 +43,7 @@
 #include "sim/apps/ProcessManager.h"
 #include "sim/ax/ElementTree.h"
 #include "sim/files/PositionTableFile.h"
+#include "sim/files/PrivacyGrantsFile.h"
 #include "sim/input/ApplicationPort.h"
 #include "sim/input/EventRouter.h"
 #include "sim/input/EventTaps.h"
@@ -232,6 +233,10 @@ class World {
     void failNextHitTests(int count);
     void setAccessibilityTrusted(bool trusted);
     void setPostEventAccess(bool allowed);
+    // The user allows this application the service in System Settings: it is on from now on,
+    // also for a world built later on the same home. Throws PropertyListError when the system
+    // cannot record it; nothing changes then.
+    void grant(PrivacyService service);
     void setTapCreationFails(bool fails);
     void setEventCreationFails(bool fails);
     // The menu bar keeps the order it last read from the position table, whatever the file holds.
@@ -246,6 +251,7 @@ class World {
 
   private:
     void launchScenarioApplications(const Scenario& scenario);
+    void turnOn(PrivacyService service);
 
     // Unchanging.
     Options options_;
@@ -261,6 +267,7 @@ class World {
     Identifiers identifiers_;
     ApplicationRecords records_;
     PositionTableFile table_;
+    PrivacyGrantsFile grants_;
     Permissions permissions_;
     InjectedFaults faults_;
     Displays displays_;

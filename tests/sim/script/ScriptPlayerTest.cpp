@@ -139,5 +139,27 @@ TEST_F(ScriptPlayerTest, AWindowScreenshotNeedsAKeyWindow) {
     EXPECT_EQ(out.str(), "");
 }
 
+TEST_F(ScriptPlayerTest, ProcessActionsCallTheirHooksAndCannotBeDoneWithoutThem) {
+    showViews();
+    EXPECT_EQ(refusal("crash"),
+              "crash cannot be done here: nothing runs this script in a process of its own");
+    EXPECT_EQ(refusal("positions"),
+              "positions cannot be done here: nothing reads the position table for this script");
+
+    int crashes = 0;
+    player().setHooks({[&crashes] { ++crashes; }, [](std::ostream& to) { to << "the table\n"; }});
+    play({"positions", "crash"});
+    EXPECT_EQ(crashes, 1);
+    EXPECT_EQ(out.str(), "the table\n");
+}
+
+TEST_F(ScriptPlayerTest, ScreenshotNumbersGoOnFromWhereAnEarlierProcessLeftThem) {
+    showViews();
+    player().continueNumberingAfter(4);
+    play({"screenshot window"});
+    EXPECT_EQ(player().screenshotCount(), 5);
+    EXPECT_EQ(out.str(), "screenshot " + (folder.path() / "005-window.png").string() + "\n");
+}
+
 }  // namespace
 }  // namespace quorvane::sim::test

@@ -62,10 +62,20 @@ std::string describe(const ScriptAction& action) {
             return text;
         case Kind::wait:
             return text + " " + std::to_string(action.duration.count());
+        case Kind::chooseFile:
+        case Kind::activate:
+            return text + " <" + action.name + ">";
+        case Kind::grant:
+            return text + " " + std::to_string(static_cast<int>(action.service));
         case Kind::print:
         case Kind::screenshot:
         case Kind::release:
         case Kind::windowScreenshot:
+        case Kind::cancelPanel:
+        case Kind::reopen:
+        case Kind::quit:
+        case Kind::crash:
+        case Kind::positions:
             return text;
     }
     return text;
@@ -159,7 +169,20 @@ INSTANTIATE_TEST_SUITE_P(
                  described(Kind::scroll, "<Quorvane.editor.list> by 120")},
         LineCase{"scrollUpInAScope", "scroll \"Row 1\" in Quorvane.list by -40.5",
                  described(Kind::scroll, "<Row 1> in <Quorvane.list> by -40.5")},
-        LineCase{"windowScreenshot", "screenshot window", described(Kind::windowScreenshot)}),
+        LineCase{"windowScreenshot", "screenshot window", described(Kind::windowScreenshot)},
+        // What the user does around the application.
+        LineCase{"chooseFile", "choose-file \"Library/My table.plist\"",
+                 described(Kind::chooseFile, "<Library/My table.plist>")},
+        LineCase{"cancelPanel", "cancel-panel", described(Kind::cancelPanel)},
+        LineCase{"reopen", "reopen", described(Kind::reopen)},
+        LineCase{"activate", "activate Finder", described(Kind::activate, "<Finder>")},
+        LineCase{"activateQuoted", "activate \"System Settings\"",
+                 described(Kind::activate, "<System Settings>")},
+        LineCase{"grantAccessibility", "grant accessibility", described(Kind::grant, "0")},
+        LineCase{"grantEventAccess", "grant event-access", described(Kind::grant, "1")},
+        LineCase{"quit", "quit", described(Kind::quit)},
+        LineCase{"crash", "crash", described(Kind::crash)},
+        LineCase{"positions", "positions", described(Kind::positions)}),
     [](const ::testing::TestParamInfo<LineCase>& tested) { return tested.param.name; });
 
 TEST(ScriptReaderTest, BlankLinesAndCommentsAreNoActions) {
@@ -172,7 +195,8 @@ class BadScriptLineTest : public ::testing::TestWithParam<LineCase> {};
 
 const std::string actions =
     "the actions: click, right-click, command-click, press, move, release, drag, command-drag, "
-    "scroll, key, choose, answer, wait, print, screenshot";
+    "scroll, key, choose, answer, choose-file, cancel-panel, reopen, activate, grant, quit, wait, "
+    "print, screenshot, positions, crash";
 
 TEST_P(BadScriptLineTest, SaysWhatIsWrong) {
     try {
@@ -279,7 +303,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "write: scroll TARGET by DY (in points; a positive DY shows what is further "
                  "down)"},
         LineCase{"screenshotOfWhat", "screenshot all",
-                 "write: screenshot (every display), or screenshot window (the key window)"}),
+                 "write: screenshot (every display), or screenshot window (the key window)"},
+        LineCase{"chooseFileWithoutPath", "choose-file",
+                 "write: choose-file PATH (in quotes when it has spaces)"},
+        LineCase{"chooseFileEmptyPath", "choose-file \"\"",
+                 "write: choose-file PATH (in quotes when it has spaces)"},
+        LineCase{"chooseFileTwoWords", "choose-file My table.plist",
+                 "write: choose-file PATH (in quotes when it has spaces)"},
+        LineCase{"activateWithoutName", "activate",
+                 "write: activate APPLICATION (in quotes when it has spaces)"},
+        LineCase{"grantWhat", "grant camera",
+                 "nothing called \"camera\" can be granted (write: grant accessibility, or grant "
+                 "event-access)"},
+        LineCase{"grantNothing", "grant", "write: grant accessibility, or grant event-access"},
+        LineCase{"quitSomething", "quit now", "quit takes nothing after it"},
+        LineCase{"crashSomething", "crash hard", "crash takes nothing after it"}),
     [](const ::testing::TestParamInfo<LineCase>& tested) { return tested.param.name; });
 
 }  // namespace
