@@ -1,6 +1,8 @@
 #include "cli/ApplicationSession.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <iostream>
 #include <optional>
@@ -12,9 +14,11 @@
 #include "base/TaskEnvironment.h"
 #include "cli/ExitStatus.h"
 #include "cli/InputLines.h"
+#include "cli/PositionsCommand.h"
 #include "cli/SessionArguments.h"
 #include "cli/SessionReport.h"
 #include "cli/ShelfApplication.h"
+#include "layout/MenuBarPositionTable.h"
 #include "sim/Desktop.h"
 #include "sim/DesktopUser.h"
 #include "sim/scenario/Scenario.h"
@@ -62,7 +66,8 @@ class LinePlayer {
 // The process's run: the desktop over the home, the application on it, and the lines.
 class SessionRun {
   public:
-    explicit SessionRun(const SessionArguments& arguments) : arguments_(arguments) {}
+    explicit SessionRun(const SessionArguments& arguments)
+        : arguments_(arguments), firstFailure_(arguments.firstFailure) {}
 
     SessionReport play(InputLines lines, const sim::Scenario& scenario) {
         TaskEnvironment env;
@@ -74,7 +79,14 @@ class SessionRun {
         ShelfApplication application(env, desktop, strings, TableAccess::none);
         application.begin(arguments_.firstMode);
         sim::ScriptPlayer player(env, desktop, std::cout, arguments_.screenshots);
-        return playLines(lines, player);
+        player.continueNumberingAfter(arguments_.screenshotsTaken);
+        player.setHooks({[&] { crash(lines, player); },
+                         [&desktop](std::ostream& out) {
+                             printPositionTable(desktop.home(),
+                                                MenuBarPositionTable::systemFile(desktop.home()),
+                                                out, std::cerr);
+                         }});
+        return playLines(lines, player, env, desktop);
     }
 
   private:
@@ -86,10 +98,11 @@ class SessionRun {
         return options;
     }
 
-    SessionReport playLines(InputLines& lines, sim::ScriptPlayer& player) {
+    SessionReport playLines(InputLines& lines, sim::ScriptPlayer& player, TaskEnvironment& env,
+                            sim::Desktop& desktop) {
         const bool interactive = !arguments_.script;
+        sim::SimApplication& application = desktop.windowSystem().application();
         LinePlayer linePlayer(arguments_, player);
-        int firstFailure = arguments_.firstFailure;
         if (interactive) {
             player.printScreen();
         }
@@ -100,12 +113,26 @@ class SessionRun {
                 return ended(status);
             }
             if (status != exitStatus::success) {
-                firstFailure = firstFailure == exitStatus::success ? status : firstFailure;
-            } else if (interactive && acted && acted->kind != sim::ScriptAction::Kind::print) {
+                firstFailure_ = firstFailure_ == exitStatus::success ? status : firstFailure_;
+            }
+            settleTermination(env, application);
+            if (application.isTerminated()) {
+                return gone(SessionReport::Ending::quit, lines, player);
+            }
+            if (status == exitStatus::success && interactive && acted &&
+                acted->kind != sim::ScriptAction::Kind::print) {
                 player.printScreen();
             }
         }
-        return ended(firstFailure);
+        return ended(firstFailure_);
+    }
+
+    // A termination the application put off (to finish what it was doing) is waited for, so
+    // that the line that asked for it is the one after which the process ends.
+    static void settleTermination(TaskEnvironment& env, sim::SimApplication& application) {
+        if (application.isAwaitingTerminationReply()) {
+            env.runUntil([&] { return !application.isAwaitingTerminationReply(); });
+        }
     }
 
     static SessionReport ended(int status) {
@@ -115,7 +142,31 @@ class SessionRun {
         return report;
     }
 
+    SessionReport gone(SessionReport::Ending ending, const InputLines& lines,
+                       const sim::ScriptPlayer& player) const {
+        SessionReport report;
+        report.ending = ending;
+        report.status = firstFailure_;
+        report.nextLine = lines.number() + 1;
+        report.screenshotsTaken = player.screenshotCount();
+        return report;
+    }
+
+    // The process dies on the spot, as in a real crash: no destructor runs and nothing is
+    // written on the way out, so the home's files stay as the crash found them. Only what was
+    // printed so far and the report go out first.
+    [[noreturn]] void crash(const InputLines& lines, const sim::ScriptPlayer& player) const {
+        const SessionReport report = gone(SessionReport::Ending::crashed, lines, player);
+        std::cout << std::flush;
+        std::cerr << std::flush;
+        report.send(arguments_.reportDescriptor);
+        kill(getpid(), SIGKILL);
+        _exit(exitStatus::internal);  // never reached: SIGKILL cannot be caught
+    }
+
     const SessionArguments& arguments_;
+    // Interactively: the status of the first line that failed in this run.
+    int firstFailure_;
 };
 
 SessionReport failedStart(const std::string& message, int status) {
