@@ -45,6 +45,13 @@ case $flow in
     interactiveGoesOn)
         printf 'crash\nclik\nprint\n' | run --interactive | grep -v '^window\|^  '
         ;;
+    temporaryHome)
+        # Without --home the run's home is made for it and removed after it, crash or not.
+        mkdir "$root/tmp"
+        TMPDIR=$root/tmp "$program" --script "$lines/crash-during-reveal.txt" > /dev/null 2>&1
+        echo "exit status $?"
+        ls "$root/tmp" | grep '^quorvane-home' || echo "no home left"
+        ;;
     lostProcess)
         # The first process waits for a line that never comes, and dies without a word.
         mkfifo "$root/input"
