@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "app/LayoutEditorWindow.h"
-#include "app/MenuBarApplication.h"
+#include "app/AppDelegate.h"
+#include "app/ApplicationMain.h"
 #include "base/Clock.h"
 #include "base/RunLoop.h"
 #include "base/StringTable.h"
@@ -66,26 +66,26 @@ struct Fixture {
           desktop(std::make_unique<sim::Desktop>(loop, desktopWithExtras())),
           platform(desktop->platform()) {
         test::rememberTableAccess(*desktop, platform.userDefaults);
-        application = MenuBarApplication::launch({loop, platform, strings});
-        application->showEditor();
+        // The first launch, which opens the editor.
+        application = installApplication({loop, platform, strings});
+        platform.application.run();
         loop.runUntil([&] {
-            return !application->editorModel().loading().get() &&
-                   application->editorModel().observedItems().get().size() >= extraCount;
+            return !model().loading().get() && model().observedItems().get().size() >= extraCount;
         });
         loop.runUntilIdle();
-        if (application->editorModel().observedItems().get().size() < extraCount) {
+        if (model().observedItems().get().size() < extraCount) {
             throw std::runtime_error("the editor did not read every extra");
         }
     }
     ~Fixture() {
-        application->terminate();
+        application->applicationWillTerminate();
         loop.runUntilIdle();
         application.reset();
         desktop.reset();
     }
 
-    LayoutEditorModel& model() { return application->editorModel(); }
-    platform::Window& window() { return *application->editorWindow().window(); }
+    LayoutEditorModel& model() { return *application->editor(); }
+    platform::Window& window() { return *application->editorWindow(); }
     sim::DesktopUser& user() { return desktop->user(); }
     // The tile of the extra with that title.
     std::string tile(const std::string& title) {
@@ -102,7 +102,7 @@ struct Fixture {
     StringTable strings;
     std::unique_ptr<sim::Desktop> desktop;
     platform::Platform platform;
-    std::shared_ptr<MenuBarApplication> application;
+    std::shared_ptr<AppDelegate> application;
 };
 
 void BM_EditorUpdate(benchmark::State& state) {

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "app/ApplicationMain.h"
+
 namespace quorvane::cli {
 
 ShelfApplication::ShelfApplication(TaskEnvironment& env, sim::Desktop& desktop,
@@ -10,18 +12,21 @@ ShelfApplication::ShelfApplication(TaskEnvironment& env, sim::Desktop& desktop,
     if (access == TableAccess::remembered) {
         rememberTableAccess(desktop);
     }
-    application_ = MenuBarApplication::launch({env.loop(), platform_, strings});
+    // Shelf mode or the editor begins when the driver asks, as on a later launch.
+    platform_.userDefaults.set(AppDelegate::editorSeenKey, PropertyList(true));
+    application_ = installApplication({env.loop(), platform_, strings});
+    platform_.application.run();
     env_.runUntilIdle();
 }
 
 ShelfApplication::~ShelfApplication() {
-    application_->terminate();
+    application_->applicationWillTerminate();
     env_.runUntilIdle();
     application_.reset();
 }
 
 void ShelfApplication::beginUsingShelf() {
-    application_->beginUsingShelf();
+    application_->bar()->beginUsingShelf();
     env_.runUntilIdle();
 }
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/MenuBarApplication.h"
+#include "app/AppDelegate.h"
 #include "base/StringTable.h"
 #include "base/TaskEnvironment.h"
 #include "cli/HomePreparation.h"
@@ -32,8 +32,8 @@ class ShelfApplication {
     // Begins what `mode` names.
     void begin(FirstMode mode);
 
-    MenuBarApplication& application() { return *application_; }
-    MenuBarController& controller() { return application_->controller(); }
+    AppDelegate& application() { return *application_; }
+    MenuBarController& controller() { return *application_->bar(); }
 
   private:
     // A scoped bookmark to the position table in the user defaults, as the user's permission
@@ -42,7 +42,7 @@ class ShelfApplication {
 
     TaskEnvironment& env_;
     platform::Platform platform_;
-    std::shared_ptr<MenuBarApplication> application_;
+    std::shared_ptr<AppDelegate> application_;
 };
 
 }  // namespace quorvane::cli

@@ -49,8 +49,7 @@ class Application {
     // Answers whether the policy was changed.
     virtual bool setActivationPolicy(ActivationPolicy policy) = 0;
 
-    // Tells the delegate the application finished launching, then runs the main loop until the
-    // application terminates.
+    // Tells the delegate the application finished launching, then runs the main event loop.
     virtual void run() = 0;
 
     // Makes this the active application; with `ignoringOtherApps` even while the user works in

@@ -1,6 +1,7 @@
 #pragma once
 
-// Opening addresses with a given application, under an open configuration (the workspace's
+// Opening an application, or addresses with it, under an open configuration (the workspace's
+// `openApplicationAtURL:configuration:completionHandler:` and
 // `openURLs:withApplicationAtURL:configuration:completionHandler:`).
 //
 // Call on the main thread from a task; the answer arrives on the main loop.
@@ -21,6 +22,8 @@ struct OpenConfiguration {
     // A new instance even when the application runs already.
     bool createsNewApplicationInstance = false;
     bool addsToRecentItems = true;
+    // The command-line arguments a newly launched instance gets.
+    std::vector<std::string> arguments = {};
 };
 
 class ApplicationLauncher {
@@ -31,6 +34,10 @@ class ApplicationLauncher {
     virtual AsyncResult<std::optional<RunningApplication>> openURLs(
         std::vector<std::string> urls, std::string applicationPath,
         OpenConfiguration configuration) = 0;
+    // The application that was opened (or was already running); none when it could not be
+    // opened.
+    virtual AsyncResult<std::optional<RunningApplication>> openApplication(
+        std::string applicationPath, OpenConfiguration configuration) = 0;
 };
 
 }  // namespace quorvane::platform

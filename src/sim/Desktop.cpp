@@ -48,7 +48,7 @@ Desktop::Desktop(RunLoop& loop, const Scenario& scenario, Options options)
       bookmarks_(files_),
       openPanel_(files_),
       bundles_(*world_),
-      launcher_(*world_),
+      launcher_(*world_, systemInfo_, std::move(options.instanceLauncher)),
       windowHost_(*world_, screens_, userDefaults_),
       windowSystem_(loop, windowHost_, world_->windowList()),
       port_(*world_, windowSystem_),

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +65,11 @@ class Desktop {
         std::optional<std::string> processProgram;
         // Where their state files go; by default the folder every process of the user reads.
         std::optional<std::filesystem::path> applicationRecords;
+        // Starts a new instance of this application with these arguments; answers the process
+        // identifier the simulated system gives it, none when it cannot start. Without one, a
+        // new instance cannot start.
+        std::function<std::optional<std::int32_t>(const std::vector<std::string>& arguments)>
+            instanceLauncher;
     };
 
     // Throws ScenarioError for what the scenario cannot have on this desktop, and the errors of

@@ -258,7 +258,7 @@ class EditorFlowTest : public testing::Test {
         StringTable::load(std::filesystem::path(QUORVANE_RESOURCE_DIR) / "strings", {"en"});
     std::unique_ptr<sim::Desktop> desktop_;
     std::unique_ptr<platform::Platform> platform_;
-    std::shared_ptr<MenuBarApplication> application_;
+    std::shared_ptr<AppDelegate> application_;
     std::shared_ptr<MenuBarPositionTable> table_;
     HiddenItemsShelf* shelf_ = nullptr;
     std::shared_ptr<MenuBarController> bar_;

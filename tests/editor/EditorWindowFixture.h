@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/LayoutEditorWindow.h"
+#include "app/AppDelegate.h"
 #include "base/StringTable.h"
 #include "base/TaskEnvironment.h"
 #include "editor/EditorDragFeedback.h"
@@ -71,11 +71,11 @@ class EditorWindowTest : public testing::Test {
         env.runUntilIdle();
     }
 
-    LayoutEditorModel& model() { return application_->editorModel(); }
-    LayoutEditorWindow& host() { return application_->editorWindow(); }
-    LayoutEditor& editor() { return *host().editor(); }
-    platform::Window& window() { return *host().window(); }
-    MenuBarController& bar() { return application_->controller(); }
+    LayoutEditorModel& model() { return *application_->editor(); }
+    AppDelegate& host() { return *application_; }
+    LayoutEditor& editor() { return *host().editorView(); }
+    platform::Window& window() { return *host().editorWindow(); }
+    MenuBarController& bar() { return *application_->bar(); }
     sim::Desktop& desktop() { return *desktop_; }
     sim::DesktopUser& user() { return desktop_->user(); }
     sim::World& world() { return desktop_->world(); }
@@ -188,7 +188,7 @@ class EditorWindowTest : public testing::Test {
         StringTable::load(std::filesystem::path(QUORVANE_RESOURCE_DIR) / "strings", {"en"});
     std::unique_ptr<sim::Desktop> desktop_;
     std::unique_ptr<platform::Platform> platform_;
-    std::shared_ptr<MenuBarApplication> application_;
+    std::shared_ptr<AppDelegate> application_;
 };
 
 }  // namespace quorvane::test

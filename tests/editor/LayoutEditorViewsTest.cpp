@@ -179,7 +179,7 @@ TEST_F(LayoutEditorViewsTest, TheMouseAccessCalloutFollowsTheRequestsAnswer) {
                   .texts = {text("editor.mouse.granted")},
                   .noTexts = {text("editor.mouse.unavailable")}});
 
-    // The reopen button hands over to the application, which cannot relaunch yet.
+    // The reopen button hands over to the application, which cannot start a new instance here.
     click("Quorvane.editor.reopen");
     EXPECT_EQ(application_->alerts().openCount(), 1u);
     EXPECT_NE(transcript().find(text("editor.reopen.advice")), std::string::npos);

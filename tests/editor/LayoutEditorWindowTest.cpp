@@ -14,11 +14,11 @@ class LayoutEditorWindowTest : public EditorWindowTest {};
 
 TEST_F(LayoutEditorWindowTest, ShowingTheEditorMakesTheWindowOnceAndBringsItToTheFront) {
     startBar("A B | | C clock!");
-    EXPECT_EQ(host().window(), nullptr) << "no window before the editor is first shown";
-    ASSERT_FALSE(platform_->userDefaults.boolean("hasShownLayoutEditor"));
+    EXPECT_EQ(host().editorWindow(), nullptr) << "no window before the editor is first shown";
+    platform_->userDefaults.remove("hasShownLayoutEditor");
     show();
 
-    const auto shown = host().window();
+    const auto shown = host().editorWindow();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->title(), text("editor.title"));
     EXPECT_EQ(shown->styleMask(), platform::WindowStyleMask{15});
@@ -46,7 +46,7 @@ TEST_F(LayoutEditorWindowTest, ShowingTheEditorMakesTheWindowOnceAndBringsItToTh
     ASSERT_TRUE(env.runUntil([&] { return bar().folded().get(); }));
 
     show();
-    EXPECT_EQ(host().window(), shown) << "the same window again";
+    EXPECT_EQ(host().editorWindow(), shown) << "the same window again";
     EXPECT_FALSE(model().message()->has_value()) << "showing clears the last opening's message";
     EXPECT_TRUE(shown->isVisible());
     EXPECT_FALSE(bar().folded().get());
@@ -110,7 +110,7 @@ TEST_F(LayoutEditorWindowTest, TheWindowDoesNotCloseWhileItemsAreMoved) {
 
     window().performClose();
     host().closeEditor();
-    host().cancelEditing();
+    click("Quorvane.editor.cancel");
     typeKey("return");
     env.runUntilIdle();
     EXPECT_TRUE(window().isVisible());

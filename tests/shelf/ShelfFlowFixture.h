@@ -196,7 +196,7 @@ class ShelfFlowTest : public testing::Test {
     StringTable strings = englishStrings();
     std::unique_ptr<sim::Desktop> desktop_;
     std::unique_ptr<platform::Platform> platform_;
-    std::shared_ptr<MenuBarApplication> application_;
+    std::shared_ptr<AppDelegate> application_;
     std::shared_ptr<MenuBarPositionTable> table_;
     HiddenItemsShelf* shelf_ = nullptr;
     std::shared_ptr<MenuBarController> controller_;

@@ -57,6 +57,9 @@ TEST_F(ShelfFlowTest, BeforeAnyReadingTheTableListsRememberedItems) {
 
 TEST_F(ShelfFlowTest, WithoutAReadingOrAReadingUnderWayTheShelfReportsAProblem) {
     start(std::string(shelfFlowDesktop), TableAccess::missing);
+    // The shelf mode the launch began stops before its reading.
+    controller().setArranging(false);
+    ASSERT_FALSE(controller().isPreparing());
     shelf().show(controller(), std::nullopt);
     EXPECT_EQ(statusText(), strings.text("shelf.error"));
     world().setAccessibilityTrusted(false);

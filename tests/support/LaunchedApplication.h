@@ -1,11 +1,14 @@
-// The application launched on a (simulated) platform the way the program launches it, with its
-// position table, shelf and menu bar controller at hand.
+// The application launched on a (simulated) platform the way the program launches it (its
+// delegate installed, then the application run), with its position table, shelf and menu bar
+// controller at hand.
 
 #pragma once
 
 #include <memory>
 
-#include "app/MenuBarApplication.h"
+#include "app/AppDelegate.h"
+#include "app/ApplicationMain.h"
+#include "base/PropertyList.h"
 #include "base/RunLoop.h"
 #include "base/StringTable.h"
 #include "layout/MenuBarPositionTable.h"
@@ -16,19 +19,28 @@
 namespace quorvane::test {
 
 struct LaunchedApplication {
-    std::shared_ptr<MenuBarApplication> application;
+    std::shared_ptr<AppDelegate> application;
     std::shared_ptr<MenuBarPositionTable> table;
     HiddenItemsShelf* shelf = nullptr;  // owned by the controller
     std::shared_ptr<MenuBarController> controller;
 };
 
+// What earlier runs left in the user defaults. By default the editor was shown on an earlier
+// run, so that the launch begins shelf mode, as every launch after the first does.
+enum class EarlierRuns { editorShown, asTheyAre };
+
 inline LaunchedApplication launchApplication(RunLoop& loop, platform::Platform& platform,
-                                             const StringTable& strings) {
+                                             const StringTable& strings,
+                                             EarlierRuns earlier = EarlierRuns::editorShown) {
+    if (earlier == EarlierRuns::editorShown) {
+        platform.userDefaults.set(AppDelegate::editorSeenKey, PropertyList(true));
+    }
     LaunchedApplication launched;
-    launched.application = MenuBarApplication::launch({loop, platform, strings});
-    launched.table = launched.application->sharedTable();
-    launched.shelf = &launched.application->shelf();
-    launched.controller = launched.application->sharedController();
+    launched.application = installApplication({loop, platform, strings});
+    platform.application.run();
+    launched.table = launched.application->table();
+    launched.shelf = launched.application->shelf();
+    launched.controller = launched.application->bar();
     return launched;
 }
 

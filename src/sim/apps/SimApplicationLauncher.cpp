@@ -28,4 +28,47 @@ AsyncResult<std::optional<platform::RunningApplication>> SimApplicationLauncher:
     return std::move(result);
 }
 
+AsyncResult<std::optional<platform::RunningApplication>> SimApplicationLauncher::openApplication(
+    std::string applicationPath, platform::OpenConfiguration configuration) {
+    auto [result, completer] = makeAsyncResult<std::optional<platform::RunningApplication>>();
+    world_.scheduler().post([this, applicationPath = std::move(applicationPath),
+                             configuration = std::move(configuration), completer = completer] {
+        std::optional<platform::RunningApplication> opened;
+        if (isOwnBundle(applicationPath)) {
+            opened = openOwnBundle(configuration);
+        }
+        completer.succeed(std::move(opened));
+    });
+    return std::move(result);
+}
+
+bool SimApplicationLauncher::isOwnBundle(const std::string& applicationPath) {
+    return SimFileSystem::normal(applicationPath) ==
+           SimFileSystem::normal(systemInfo_.mainBundlePath());
+}
+
+std::optional<platform::RunningApplication> SimApplicationLauncher::openOwnBundle(
+    const platform::OpenConfiguration& configuration) {
+    // The system brings the running instance forward unless asked for another one.
+    if (!configuration.createsNewApplicationInstance) {
+        return ownInstance(systemInfo_.processIdentifier());
+    }
+    if (!instanceLauncher_) {
+        return std::nullopt;
+    }
+    if (const auto pid = instanceLauncher_(configuration.arguments)) {
+        return ownInstance(*pid);
+    }
+    return std::nullopt;
+}
+
+platform::RunningApplication SimApplicationLauncher::ownInstance(std::int32_t processIdentifier) {
+    platform::RunningApplication application;
+    application.processIdentifier = processIdentifier;
+    application.bundleIdentifier = systemInfo_.mainBundleIdentifier();
+    application.localizedName = systemInfo_.mainBundleInfoValue("CFBundleName");
+    application.bundleURL = systemInfo_.mainBundlePath();
+    return application;
+}
+
 }  // namespace quorvane::sim

@@ -1,5 +1,7 @@
 #include "sim/windows/SimApplication.h"
 
+#include <utility>
+
 #include "base/RunLoop.h"
 #include "sim/windows/SimEventMonitors.h"
 #include "sim/windows/SimMenu.h"
@@ -21,7 +23,10 @@ void SimApplication::run() {
     if (auto observer = delegate()) {
         observer->applicationDidFinishLaunching();
     }
-    server_.loop().runUntil([this] { return terminated_; });
+    server_.loop().runUntilIdle();
+    if (auto session = std::exchange(session_, {})) {
+        session();
+    }
 }
 
 void SimApplication::activateIgnoringOtherApps(bool ignoringOtherApps) {

@@ -35,6 +35,9 @@ class SimApplication final : public platform::Application {
     }
     platform::ActivationPolicy activationPolicy() const override { return policy_; }
     bool setActivationPolicy(platform::ActivationPolicy policy) override;
+    // Tells the delegate it finished launching and runs the loop until idle; then the session,
+    // if one was set, and returns, whether the application terminated or not. Without a session
+    // the application stays as it is, for whoever drives it afterwards.
     void run() override;
     void activateIgnoringOtherApps(bool ignoringOtherApps) override;
     bool isActive() const override;
@@ -57,6 +60,8 @@ class SimApplication final : public platform::Application {
     void screenParametersChanged();
     // The user opened the application again while it runs.
     void reopen();
+    // What the person at the desk does while the application runs; run() calls it once.
+    void setSession(std::function<void()> session) { session_ = std::move(session); }
     bool isTerminated() const { return terminated_; }
     bool isAwaitingTerminationReply() const { return awaitingReply_; }
 
@@ -75,6 +80,7 @@ class SimApplication final : public platform::Application {
     platform::ActivationPolicy policy_ = platform::ActivationPolicy::regular;
     std::shared_ptr<platform::Menu> mainMenu_;
     std::optional<platform::ApplicationEvent> current_;
+    std::function<void()> session_;
     bool wasActive_ = false;
     bool awaitingReply_ = false;
     bool terminated_ = false;

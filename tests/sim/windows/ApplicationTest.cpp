@@ -11,6 +11,7 @@ class RecordingApplicationDelegate final : public platform::ApplicationDelegate 
         calls.push_back("shouldTerminate");
         return reply;
     }
+    void applicationDidFinishLaunching() override { calls.push_back("finishedLaunching"); }
     void applicationWillTerminate() override { calls.push_back("willTerminate"); }
     void applicationDidBecomeActive() override { calls.push_back("becameActive"); }
     void applicationDidResignActive() override { calls.push_back("resignedActive"); }
@@ -81,6 +82,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, TerminateTest,
                          [](const ::testing::TestParamInfo<TerminateCase>& test) {
                              return test.param.name;
                          });
+
+// Running tells the delegate, lets what the launch started run, then plays the session and
+// returns; without a session the application stays as it is, for whoever drives it then.
+TEST_F(ApplicationTest, RunLaunchesRunsUntilIdleThenPlaysTheSession) {
+    std::vector<std::string> order;
+    env.loop().post([&] { order.push_back("posted at launch"); });
+    env.loop().postDelayed(seconds(1), [&] { order.push_back("a second later"); });
+    application().setSession([&] {
+        order.push_back("session");
+        application().terminate();
+    });
+    application().run();
+    EXPECT_EQ(order, (std::vector<std::string>{"posted at launch", "session"}));
+    EXPECT_EQ(delegate->calls,
+              (std::vector<std::string>{"finishedLaunching", "shouldTerminate", "willTerminate"}));
+    EXPECT_TRUE(application().isTerminated());
+}
+
+TEST_F(ApplicationTest, RunWithoutASessionReturnsWithTheApplicationRunning) {
+    application().run();
+    EXPECT_EQ(delegate->calls, std::vector<std::string>{"finishedLaunching"});
+    EXPECT_FALSE(application().isTerminated());
+}
 
 TEST_F(ApplicationTest, ActivationIsToldOnceEachWay) {
     host.setActive(true);

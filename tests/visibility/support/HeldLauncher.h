@@ -29,6 +29,11 @@ class HeldLauncher final : public platform::ApplicationLauncher {
         return std::move(result);
     }
 
+    AsyncResult<Answer> openApplication(std::string applicationPath,
+                                        platform::OpenConfiguration configuration) override {
+        return inner_.openApplication(std::move(applicationPath), std::move(configuration));
+    }
+
     bool holds() const { return !held_.empty(); }
     // Lets the held requests go on; each answer is passed back when it comes.
     void release() {
