@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/ApplicationMain.h"
 #include "base/FileContents.h"
 #include "base/StringTable.h"
 #include "base/TaskEnvironment.h"
@@ -17,10 +18,10 @@
 #include "cli/PositionsCommand.h"
 #include "cli/SessionArguments.h"
 #include "cli/SessionReport.h"
-#include "cli/ShelfApplication.h"
 #include "layout/MenuBarPositionTable.h"
 #include "sim/Desktop.h"
 #include "sim/DesktopUser.h"
+#include "sim/apps/ProcessIdentifiers.h"
 #include "sim/scenario/Scenario.h"
 #include "sim/script/ScriptPlayer.h"
 #include "sim/script/ScriptReader.h"
@@ -76,8 +77,6 @@ class SessionRun {
         const StringTable strings =
             StringTable::load(std::filesystem::path(QUORVANE_RESOURCE_DIR) / "strings",
                               desktop.systemInfo().preferredLocalizations());
-        ShelfApplication application(env, desktop, strings, TableAccess::none);
-        application.begin(arguments_.firstMode);
         sim::ScriptPlayer player(env, desktop, std::cout, arguments_.screenshots);
         player.continueNumberingAfter(arguments_.screenshotsTaken);
         player.setHooks({[&] { crash(lines, player); },
@@ -86,16 +85,49 @@ class SessionRun {
                                                 MenuBarPositionTable::systemFile(desktop.home()),
                                                 out, std::cerr);
                          }});
-        return playLines(lines, player, env, desktop);
+        // The person at the desk acts once the application has finished launching.
+        SessionReport report;
+        desktop.windowSystem().application().setSession([&] {
+            report = playLines(lines, player, env, desktop);
+            if (report.ending == SessionReport::Ending::scriptEnded) {
+                quit(env, desktop);
+            }
+        });
+        platform::Platform platform = desktop.platform();
+        runApplication({env.loop(), platform, strings});
+        // A process that ends normally hands what it set in its user defaults to the system on
+        // the way out, as the system's preferences keep them; a crash never gets here.
+        desktop.userDefaults().synchronize();
+        return report;
     }
 
   private:
-    sim::Desktop::Options desktopOptions() const {
+    std::int32_t processIdentifier() const {
+        return arguments_.processIdentifier.value_or(sim::processIdentifiers::thisApplication);
+    }
+
+    sim::Desktop::Options desktopOptions() {
         sim::Desktop::Options options;
         options.home = arguments_.home;
-        options.processIdentifier = arguments_.processIdentifier;
+        options.processIdentifier = processIdentifier();
         options.arguments = arguments_.applicationArguments;
+        // The new instance is the driver's next process, once this one has ended.
+        options.instanceLauncher = [this](const std::vector<std::string>& arguments) {
+            newInstance_ = {processIdentifier() + 1, arguments};
+            return std::optional(newInstance_->first);
+        };
         return options;
+    }
+
+    // The script ran out with the application still running: it quits the normal way, so that
+    // its status items leave the menu bar, also when it first finishes what it is doing.
+    static void quit(TaskEnvironment& env, sim::Desktop& desktop) {
+        sim::SimApplication& application = desktop.windowSystem().application();
+        if (application.isTerminated()) {
+            return;
+        }
+        application.terminate();
+        env.runUntil([&] { return !application.isAwaitingTerminationReply(); });
     }
 
     SessionReport playLines(InputLines& lines, sim::ScriptPlayer& player, TaskEnvironment& env,
@@ -117,7 +149,9 @@ class SessionRun {
             }
             settleTermination(env, application);
             if (application.isTerminated()) {
-                return gone(SessionReport::Ending::quit, lines, player);
+                return gone(
+                    newInstance_ ? SessionReport::Ending::relaunched : SessionReport::Ending::quit,
+                    lines, player);
             }
             if (status == exitStatus::success && interactive && acted &&
                 acted->kind != sim::ScriptAction::Kind::print) {
@@ -149,6 +183,10 @@ class SessionRun {
         report.status = firstFailure_;
         report.nextLine = lines.number() + 1;
         report.screenshotsTaken = player.screenshotCount();
+        if (ending == SessionReport::Ending::relaunched) {
+            report.processIdentifier = newInstance_->first;
+            report.arguments = newInstance_->second;
+        }
         return report;
     }
 
@@ -165,6 +203,8 @@ class SessionRun {
     }
 
     const SessionArguments& arguments_;
+    // The identifier and arguments of the instance the application asked the system for.
+    std::optional<std::pair<std::int32_t, std::vector<std::string>>> newInstance_;
     // Interactively: the status of the first line that failed in this run.
     int firstFailure_;
 };

@@ -1,5 +1,6 @@
 #include "cli/HomePreparation.h"
 
+#include "app/AppDelegate.h"
 #include "base/TaskEnvironment.h"
 #include "layout/MenuBarPositionTable.h"
 #include "sim/Desktop.h"
@@ -8,7 +9,7 @@
 namespace quorvane::cli {
 
 void HomePreparation::prepare(const std::filesystem::path& home, const sim::Scenario& scenario,
-                              TableAccess access) {
+                              TableAccess access, FirstMode mode) {
     // Looked at before the desktop is built: only what earlier runs wrote counts.
     std::error_code error;
     const bool launchedBefore =
@@ -18,17 +19,21 @@ void HomePreparation::prepare(const std::filesystem::path& home, const sim::Scen
     options.home = home;
     sim::Desktop desktop(env.loop(), scenario, options);
     env.runUntilIdle();
-    if (launchedBefore || access == TableAccess::none) {
+    if (launchedBefore) {
         return;
     }
+    sim::SimUserDefaults& defaults = desktop.userDefaults();
+    if (mode == FirstMode::shelf) {
+        defaults.set(AppDelegate::editorSeenKey, PropertyList(true));
+    }
+    // Before 27.0.0 there is no table.
     const auto file = MenuBarPositionTable::systemFile(desktop.home());
-    if (!std::filesystem::exists(file, error)) {
-        return;  // before 27.0.0 there is no table
+    if (access == TableAccess::remembered && std::filesystem::exists(file, error)) {
+        if (const auto bookmark = desktop.scopedBookmark(file)) {
+            defaults.set(MenuBarPositionTable::bookmarkKey, PropertyList(*bookmark));
+        }
     }
-    if (const auto bookmark = desktop.scopedBookmark(file)) {
-        desktop.userDefaults().set(MenuBarPositionTable::bookmarkKey, PropertyList(*bookmark));
-        desktop.userDefaults().synchronize();
-    }
+    defaults.synchronize();
 }
 
 }  // namespace quorvane::cli

@@ -2,8 +2,9 @@
 
 // What a simulated home that the application never ran in is given before its first launch, so
 // that a run can start as a later launch does: the user's permission to change the position
-// table, as an earlier run leaves it. A home that already holds the application's user defaults
-// is left as it is: what survives there is what earlier runs wrote.
+// table, and the layout editor seen once, as an earlier run leaves them. A home that already
+// holds the application's user defaults is left as it is: what survives there is what earlier
+// runs wrote.
 
 #include <filesystem>
 
@@ -14,8 +15,8 @@ namespace quorvane::cli {
 // Whether the user let the application change the position table on an earlier run.
 enum class TableAccess { remembered, none };
 
-// What the application does first: shelf mode, as on a later launch, or the layout editor, as
-// on the first one.
+// What the application's first launch in a fresh home does: shelf mode, as a later launch does
+// (the editor was seen on an earlier run), or the layout editor, as the very first launch does.
 enum class FirstMode { shelf, editor };
 
 class HomePreparation {
@@ -23,9 +24,10 @@ class HomePreparation {
     HomePreparation() = delete;
 
     // Builds the scenario's desktop over `home` (which makes the system's files that are
-    // missing) and records what `access` says. Throws what building the desktop throws.
+    // missing) and, in a fresh home, records what `access` and `mode` say. Throws what building
+    // the desktop throws.
     static void prepare(const std::filesystem::path& home, const sim::Scenario& scenario,
-                        TableAccess access);
+                        TableAccess access, FirstMode mode);
 };
 
 }  // namespace quorvane::cli

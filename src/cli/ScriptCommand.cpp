@@ -114,7 +114,7 @@ int runScript(const ScriptOptions& options, std::ostream& out, std::ostream& err
     try {
         home.emplace(options.home ? sim::HomeFolder::given(*options.home)
                                   : sim::HomeFolder::temporary());
-        HomePreparation::prepare(home->path(), scenario, options.tableAccess);
+        HomePreparation::prepare(home->path(), scenario, options.tableAccess, options.firstMode);
     } catch (const std::exception& error) {
         return refuse(
             {std::string("cannot prepare the home folder: ") + error.what(), exitStatus::internal},
@@ -126,7 +126,6 @@ int runScript(const ScriptOptions& options, std::ostream& out, std::ostream& err
     first.home = home->path();
     first.script = options.script;
     first.screenshots = options.screenshots;
-    first.firstMode = options.firstMode;
     first.applicationArguments = options.applicationArguments;
     return SessionSupervisor(scenario.applicationName, lastActionLine, out, errors)
         .run(std::move(first));

@@ -58,8 +58,6 @@ SessionArguments SessionArguments::parse(std::span<const std::string_view> argum
         } else if (argument == "--process-identifier") {
             result.processIdentifier =
                 static_cast<std::int32_t>(sessionNumber(argument, value(argument)));
-        } else if (argument == "--editor") {
-            result.firstMode = FirstMode::editor;
         } else {
             throw std::invalid_argument("unexpected argument " + std::string(argument));
         }
@@ -91,9 +89,6 @@ std::vector<std::string> SessionArguments::encode() const {
     }
     if (processIdentifier) {
         result.insert(result.end(), {"--process-identifier", std::to_string(*processIdentifier)});
-    }
-    if (firstMode == FirstMode::editor) {
-        result.emplace_back("--editor");
     }
     result.emplace_back("--");
     result.insert(result.end(), applicationArguments.begin(), applicationArguments.end());

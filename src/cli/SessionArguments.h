@@ -14,8 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/HomePreparation.h"
-
 namespace quorvane::cli {
 
 struct SessionArguments {
@@ -34,7 +32,6 @@ struct SessionArguments {
     int firstFailure = 0;
     // None: the identifier the system keeps for this application.
     std::optional<std::int32_t> processIdentifier;
-    FirstMode firstMode = FirstMode::shelf;
     std::vector<std::string> applicationArguments;
 
     // Whether the arguments (after the program's path) ask for this mode.

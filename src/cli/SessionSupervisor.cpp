@@ -57,7 +57,6 @@ int SessionSupervisor::run(SessionArguments first) {
         next.firstLine = report.nextLine;
         next.screenshotsTaken = report.screenshotsTaken;
         next.firstFailure = report.status;
-        next.firstMode = FirstMode::shelf;
     }
 }
 

@@ -78,7 +78,6 @@ TEST(SessionArgumentsTest, ReadBackAsWritten) {
     given.screenshotsTaken = 2;
     given.firstFailure = 65;
     given.processIdentifier = 4244;
-    given.firstMode = FirstMode::editor;
     // The application's own, though they look like the driver's.
     given.applicationArguments = {"--home", "--script", "--"};
 
@@ -95,7 +94,6 @@ TEST(SessionArgumentsTest, ReadBackAsWritten) {
     EXPECT_EQ(read.screenshotsTaken, 2);
     EXPECT_EQ(read.firstFailure, 65);
     EXPECT_EQ(read.processIdentifier, 4244);
-    EXPECT_EQ(read.firstMode, FirstMode::editor);
     EXPECT_EQ(read.applicationArguments, given.applicationArguments);
 }
 

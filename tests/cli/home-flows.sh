@@ -35,8 +35,18 @@ case $flow in
     crashLeavesTheFiles)
         run --script "$lines/crash-at-the-end.txt"
         weight status:com.tencent.xinwechat::Item-0
-        run --script "$lines/print.txt"
+        run --script "$lines/wait-and-print.txt"
         weight status:com.tencent.xinwechat::Item-0
+        ;;
+    editorThenShelf)
+        run --editor --script "$lines/wait-and-print.txt"
+        run --script "$lines/wait-and-print.txt"
+        ;;
+    editorReopen)
+        run --scenario "$lines/older-system-no-mouse.json" --editor --script "$lines/editor-reopen.txt"
+        ;;
+    argumentsThenQuit)
+        run --app-arguments --reopen-layout-editor --script "$lines/quit-and-open-again.txt"
         ;;
     screenshotsGoOn)
         run --script "$lines/screenshots-across-a-crash.txt" --screenshots "$root/shots"
