@@ -1,5 +1,7 @@
 #include "cli/SessionReport.h"
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -77,6 +79,13 @@ std::optional<SessionReport> SessionReport::decode(std::string_view text) {
     report.processIdentifier = static_cast<std::int32_t>(*pid);
     report.arguments.assign(fields.begin() + 5, fields.end());
     return report;
+}
+
+bool SessionReport::endedAsReported(int waitStatus) const {
+    if (ending == Ending::crashed) {
+        return WIFSIGNALED(waitStatus) && WTERMSIG(waitStatus) == SIGKILL;
+    }
+    return WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == status;
 }
 
 bool SessionReport::send(int descriptor) const {

@@ -32,6 +32,11 @@ struct SessionReport {
     // None for anything that is not a whole report.
     static std::optional<SessionReport> decode(std::string_view text);
 
+    // Whether a process that sent this report ended as it says (`waitStatus` as waitpid gives
+    // it): with the report's status, or killed at once after a crash. Something that fails on
+    // the way out (a sanitizer's finding, a crash in clean-up) must not pass for a clean end.
+    bool endedAsReported(int waitStatus) const;
+
     // Writes the report to `descriptor` whole and closes it; false when it cannot.
     bool send(int descriptor) const;
     // Reads until the other end closes `descriptor`; none when it wrote no whole report.

@@ -46,6 +46,9 @@ int SessionSupervisor::run(SessionArguments first) {
             return lost(ended, process);
         }
         const SessionReport& report = *ended.report;
+        if (!ended.report->endedAsReported(ended.waitStatus)) {
+            return lost(ended, process);
+        }
         if (report.ending == Ending::scriptEnded || !announce(report, process)) {
             return report.status;
         }
@@ -90,7 +93,8 @@ bool SessionSupervisor::announce(const SessionReport& report, int process) {
 }
 
 int SessionSupervisor::lost(const Ended& ended, int process) {
-    errors_ << "quorvane: the application's process " << process << " ended without a report (";
+    errors_ << "quorvane: the application's process " << process << " ended "
+            << (ended.report ? "otherwise than it reported" : "without a report") << " (";
     if (WIFSIGNALED(ended.waitStatus)) {
         errors_ << "killed by signal " << WTERMSIG(ended.waitStatus) << ": "
                 << strsignal(WTERMSIG(ended.waitStatus));

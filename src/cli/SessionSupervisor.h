@@ -43,7 +43,7 @@ class SessionSupervisor {
     // What the run says about a process that ended with the application gone, and whether
     // another one follows.
     bool announce(const SessionReport& report, int process);
-    // A process that ended without a report.
+    // A process that ended without a report, or otherwise than it reported.
     int lost(const Ended& ended, int process);
 
     std::string applicationName_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -65,6 +67,37 @@ TEST(SessionReportTest, GoesThroughAPipeWhole) {
     ASSERT_TRUE(read);
     EXPECT_EQ(read->ending, Ending::quit);
     EXPECT_EQ(read->nextLine, 7);
+}
+
+// How a real child process ended, as waitpid gives it.
+int endOf(void (*body)()) {
+    const pid_t child = fork();
+    if (child == 0) {
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+TEST(SessionReportTest, AProcessMustEndAsItReported) {
+    SessionReport ended;
+    ended.status = 65;
+    SessionReport crashed;
+    crashed.ending = Ending::crashed;
+
+    const int exited65 = endOf([] { _exit(65); });
+    const int exited1 = endOf([] { _exit(1); });
+    const int killed = endOf([] { kill(getpid(), SIGKILL); });
+    const int aborted = endOf([] { kill(getpid(), SIGSEGV); });
+
+    EXPECT_TRUE(ended.endedAsReported(exited65));
+    EXPECT_FALSE(ended.endedAsReported(exited1));
+    EXPECT_FALSE(ended.endedAsReported(killed));
+    EXPECT_TRUE(crashed.endedAsReported(killed));
+    EXPECT_FALSE(crashed.endedAsReported(aborted));
+    EXPECT_FALSE(crashed.endedAsReported(exited65));
 }
 
 TEST(SessionArgumentsTest, ReadBackAsWritten) {
