@@ -124,14 +124,22 @@ SessionSupervisor::Ended SessionSupervisor::runProcess(const SessionArguments& a
     out_ << std::flush;
     errors_ << std::flush;
     std::cout << std::flush;
+    // An interrupt typed at the terminal reaches the whole process group: the application's
+    // process ends by it, and the run outlives it to say so and remove its temporary home.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    sigaction(SIGINT, &ignore, &previous);
     const pid_t child = fork();
     if (child < 0) {
         const int error = errno;
+        sigaction(SIGINT, &previous, nullptr);
         close(report[0]);
         close(report[1]);
         throw std::system_error(error, std::generic_category(), "fork");
     }
     if (child == 0) {
+        sigaction(SIGINT, &previous, nullptr);
         // Only the write end goes over to the new program.
         fcntl(report[1], F_SETFD, 0);
         execv(ownExecutable, argv.data());
@@ -143,6 +151,7 @@ SessionSupervisor::Ended SessionSupervisor::runProcess(const SessionArguments& a
     close(report[0]);
     while (waitpid(child, &ended.waitStatus, 0) < 0 && errno == EINTR) {
     }
+    sigaction(SIGINT, &previous, nullptr);
     return ended;
 }
 

@@ -27,6 +27,34 @@ print("table:", sys.argv[2], table[sys.argv[2]])
 PY
 }
 
+# Starts an interactive run that waits for its first line, once its process has printed the
+# screen: $driver is the run, $child its process.
+startWaiting() {
+    mkfifo "$root/input"
+    # A background job ignores interrupts unless told otherwise; at a terminal it takes them.
+    if [ "${1:-}" = --no-home ]; then
+        env --default-signal=INT "$program" --interactive < "$root/input" > "$root/out" 2>&1 &
+    else
+        env --default-signal=INT "$program" --home "$home" --interactive \
+            < "$root/input" > "$root/out" 2>&1 &
+    fi
+    driver=$!
+    exec 3> "$root/input"
+    for _ in $(seq 1 600); do
+        child=$(pgrep -P "$driver" | head -n 1)
+        [ -n "$child" ] && grep -q '^Display' "$root/out" && break
+        sleep 0.1
+    done
+}
+
+endWaiting() {
+    exec 3>&-
+    wait "$driver"
+    status=$?
+    grep '^quorvane' "$root/out"
+    echo "exit status $status"
+}
+
 case $flow in
     crashDuringReveal)
         run --script "$lines/crash-during-reveal.txt"
@@ -64,21 +92,19 @@ case $flow in
         ;;
     lostProcess)
         # The first process waits for a line that never comes, and dies without a word.
-        mkfifo "$root/input"
-        "$program" --home "$home" --interactive < "$root/input" > "$root/out" 2>&1 &
-        driver=$!
-        exec 3> "$root/input"
-        for _ in $(seq 1 600); do
-            child=$(pgrep -P "$driver" | head -n 1)
-            [ -n "$child" ] && grep -q '^Display' "$root/out" && break
-            sleep 0.1
-        done
+        startWaiting
         kill -KILL "$child"
-        exec 3>&-
-        wait "$driver"
-        status=$?
-        grep '^quorvane' "$root/out"
-        echo "exit status $status"
+        endWaiting
+        ;;
+    interrupted)
+        # An interrupt at the terminal reaches the run and its process alike; the run outlives
+        # it and removes its temporary home.
+        mkdir "$root/tmp"
+        export TMPDIR="$root/tmp"
+        startWaiting --no-home
+        kill -INT "$child" "$driver"
+        endWaiting
+        ls "$root/tmp" | grep '^quorvane-home' || echo "no home left"
         ;;
     *) echo "unknown flow $flow" >&2; exit 2 ;;
 esac
