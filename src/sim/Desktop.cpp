@@ -51,6 +51,7 @@ Desktop::Desktop(RunLoop& loop, const Scenario& scenario, Options options)
       launcher_(*world_, systemInfo_, std::move(options.instanceLauncher)),
       windowHost_(*world_, screens_, userDefaults_),
       windowSystem_(loop, windowHost_, world_->windowList()),
+      openPanelSheet_(windowSystem_.server()),
       port_(*world_, windowSystem_),
       user_(*world_, windowSystem_, openPanel_),
       screen_(*world_, windowSystem_.server()) {
@@ -58,9 +59,11 @@ Desktop::Desktop(RunLoop& loop, const Scenario& scenario, Options options)
     // Its bundle declares it an agent: an accessory, without a Dock icon.
     windowSystem_.application().setActivationPolicy(platform::ActivationPolicy::accessory);
     world_->attachApplication(&port_);
+    openPanel_.setPresenter(&openPanelSheet_);
 }
 
 Desktop::~Desktop() {
+    openPanel_.setPresenter(nullptr);
     world_->attachApplication(nullptr);
 }
 

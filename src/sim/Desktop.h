@@ -27,6 +27,7 @@
 #include "sim/DesktopScreen.h"
 #include "sim/DesktopUser.h"
 #include "sim/DesktopWindowHost.h"
+#include "sim/OpenPanelSheet.h"
 #include "sim/WindowSystemPort.h"
 #include "sim/apps/PosixProcesses.h"
 #include "sim/apps/SimApplicationBundles.h"
@@ -98,6 +99,8 @@ class Desktop {
     SimUserDefaults& userDefaults() { return userDefaults_; }
     SimBookmarks& bookmarks() { return bookmarks_; }
     SimOpenPanel& openPanel() { return openPanel_; }
+    // The open panel on screen while it is up.
+    OpenPanelSheet& openPanelSheet() { return openPanelSheet_; }
     PosixProcesses& processes() { return processes_; }
     SimApplicationBundles& bundles() { return bundles_; }
     SimApplicationLauncher& launcher() { return launcher_; }
@@ -133,6 +136,7 @@ class Desktop {
     SimApplicationLauncher launcher_;
     DesktopWindowHost windowHost_;
     WindowSystem windowSystem_;
+    OpenPanelSheet openPanelSheet_;
     WindowSystemPort port_;
     DesktopUser user_;
     DesktopScreen screen_;

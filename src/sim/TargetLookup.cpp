@@ -76,7 +76,51 @@ Found TargetLookup::foundView(const SimView& view) const {
 
 std::optional<Found> TargetLookup::find(std::string_view name,
                                         const std::optional<std::string>& scope) {
+    if (name == "close-button") {
+        return findTitleBarButton(SimWindow::TitleBarButton::close, scope);
+    }
+    if (name == "miniaturize-button") {
+        return findTitleBarButton(SimWindow::TitleBarButton::miniaturize, scope);
+    }
     return scope ? findInside(name, *scope) : findAnywhere(name);
+}
+
+SimWindow& TargetLookup::titledWindow(const std::string& scope) {
+    std::vector<SimWindow*> found;
+    for (const WindowEntry& entry : server_.windowsFrontToBack()) {
+        const auto window = server_.window({entry.number});
+        if (window && (window->accessibilityIdentifier() == scope || window->title() == scope)) {
+            found.push_back(window.get());
+        }
+    }
+    if (found.empty()) {
+        throw UserActionError("no window with the identifier or title " +
+                              text::quotedExcerpt(scope) + " is on screen");
+    }
+    if (found.size() > 1) {
+        throw UserActionError(text::quotedExcerpt(scope) +
+                              " is ambiguous as a scope: " + std::to_string(found.size()) +
+                              " windows have that identifier or title");
+    }
+    return *found.front();
+}
+
+Found TargetLookup::findTitleBarButton(SimWindow::TitleBarButton button,
+                                       const std::optional<std::string>& scope) {
+    SimWindow* window = scope ? &titledWindow(*scope) : server_.focus().keyWindow();
+    const std::string what =
+        button == SimWindow::TitleBarButton::close ? "close button" : "miniaturize button";
+    if (!window) {
+        throw UserActionError("no window is key to click its " + what + " (name the window " +
+                              "with in SCOPE, its identifier or title)");
+    }
+    const auto frame = window->titleBarButtonFrame(button);
+    if (!frame || !window->titleBarButtonWorks(button)) {
+        throw UserActionError("the window " + text::quotedExcerpt(window->title()) + " has no " +
+                              what);
+    }
+    const Rect global = server_.toGlobal(window->convertRectToScreen(*frame));
+    return {global, global};
 }
 
 std::optional<Found> TargetLookup::findAnywhere(std::string_view name) {

@@ -14,6 +14,9 @@
 //
 // With a scope (the accessibility identifier of a view of this application, else of one of its
 // windows) only the views inside it count, by identifier, accessibility label, then title.
+// `close-button` and `miniaturize-button` name those buttons in the title bar of this
+// application's key window, or with a scope of the window whose accessibility identifier or
+// title the scope is.
 // Only what is on screen counts: shown windows, views that are not hidden, status items on a
 // display. A name that more than one thing matches at the step that decides is ambiguous.
 //
@@ -24,6 +27,7 @@
 #include <string_view>
 
 #include "base/Geometry.h"
+#include "sim/windows/SimWindow.h"
 #include "sim/windows/WindowServer.h"
 #include "sim/world/World.h"
 
@@ -48,6 +52,10 @@ class TargetLookup {
 
   private:
     std::optional<Found> findAnywhere(std::string_view name);
+    // The title bar button of the key window, or of the window the scope names.
+    Found findTitleBarButton(SimWindow::TitleBarButton button,
+                             const std::optional<std::string>& scope);
+    SimWindow& titledWindow(const std::string& scope);
     std::optional<Found> findInside(std::string_view name, const std::string& scope);
     // The views inside the scope's view or window.
     std::vector<SimView*> scopeRoots(const std::string& scope);

@@ -15,6 +15,9 @@ AsyncResult<platform::OpenPanel::Response> SimOpenPanel::beginSheetModal(
     auto [result, completer] = makeAsyncResult<Response>();
     showing_ = Showing{configuration, window, std::move(completer)};
     ++shown_;
+    if (presenter_) {
+        presenter_->panelShown(*this);
+    }
     return std::move(result);
 }
 
@@ -53,27 +56,30 @@ bool SimOpenPanel::choose(const fs::path& file) {
     if (!showing_ || !file.has_filename() || !isEnabled(file)) {
         return false;
     }
-    auto showing = std::move(*showing_);
-    showing_.reset();
     files_.grantScope(file);
-    showing.completer.succeed(Response{ModalResponse::ok, file});
+    close(Response{ModalResponse::ok, file});
     return true;
 }
 
 void SimOpenPanel::confirmWithoutSelection() {
     if (showing_) {
-        auto showing = std::move(*showing_);
-        showing_.reset();
-        showing.completer.succeed(Response{ModalResponse::ok, std::nullopt});
+        close(Response{ModalResponse::ok, std::nullopt});
     }
 }
 
 void SimOpenPanel::cancel() {
     if (showing_) {
-        auto showing = std::move(*showing_);
-        showing_.reset();
-        showing.completer.succeed(Response{ModalResponse::cancel, std::nullopt});
+        close(Response{ModalResponse::cancel, std::nullopt});
     }
+}
+
+void SimOpenPanel::close(Response response) {
+    auto showing = std::move(*showing_);
+    showing_.reset();
+    if (presenter_) {
+        presenter_->panelClosed();
+    }
+    showing.completer.succeed(std::move(response));
 }
 
 }  // namespace quorvane::sim

@@ -1,7 +1,8 @@
 #pragma once
 
 // The simulated open panel. A panel begun as a sheet stays up until the test (or a scripted
-// user) chooses an entry or cancels. Entries are the folder's contents, folders with a trailing
+// user) chooses an entry or cancels; its presenter (the window system's sheet) shows it
+// meanwhile. Entries are the folder's contents, folders with a trailing
 // separator; the delegate decides which are enabled, and a disabled entry cannot be chosen.
 // A chosen file's URL carries a security scope, as the real panel's does.
 
@@ -20,7 +21,18 @@ class SimOpenPanel : public platform::OpenPanel {
         bool enabled = false;
     };
 
+    // What shows the panel on screen while it is up.
+    class Presenter {
+      public:
+        virtual ~Presenter() = default;
+        virtual void panelShown(SimOpenPanel& panel) = 0;
+        virtual void panelClosed() = 0;
+    };
+
     explicit SimOpenPanel(SimFileSystem& files) : files_(files) {}
+
+    // None: the panel is up without being shown.
+    void setPresenter(Presenter* presenter) { presenter_ = presenter; }
 
     AsyncResult<Response> beginSheetModal(const Configuration& configuration,
                                           platform::WindowRef window) override;
@@ -42,6 +54,9 @@ class SimOpenPanel : public platform::OpenPanel {
     void cancel();
 
   private:
+    // Takes the panel down, answering `response`.
+    void close(Response response);
+
     struct Showing {
         Configuration configuration;
         platform::WindowRef window;
@@ -50,6 +65,7 @@ class SimOpenPanel : public platform::OpenPanel {
 
     SimFileSystem& files_;
     std::optional<Showing> showing_;
+    Presenter* presenter_ = nullptr;
     std::size_t shown_ = 0;
 };
 

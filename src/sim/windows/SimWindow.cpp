@@ -333,6 +333,52 @@ void SimWindow::layoutIfNeeded() {
 // ---------------------------------------------------------------------------------------------
 // Events
 
+std::optional<Rect> SimWindow::titleBarButtonFrame(TitleBarButton button) const {
+    if (!hasTitleBar()) {
+        return std::nullopt;
+    }
+    // 12-point circles 20 points apart, centred in the bar's height.
+    constexpr double side = 12;
+    const double index = static_cast<double>(button);
+    return Rect(9 + index * 20, frame_.height - titleBarHeight / 2 - side / 2, side, side);
+}
+
+bool SimWindow::titleBarButtonWorks(TitleBarButton button) const {
+    switch (button) {
+        case TitleBarButton::close:
+            return (style_ & style::closable) != 0;
+        case TitleBarButton::miniaturize:
+            return (style_ & style::miniaturizable) != 0;
+        case TitleBarButton::zoom:
+            return (style_ & style::resizable) != 0;
+    }
+    return false;
+}
+
+std::optional<SimWindow::TitleBarButton> SimWindow::titleBarButtonAt(Point point) const {
+    // Zooming is not modelled: its button is only drawn.
+    for (const TitleBarButton button : {TitleBarButton::close, TitleBarButton::miniaturize}) {
+        const auto frame = titleBarButtonFrame(button);
+        if (frame && titleBarButtonWorks(button) && frame->contains(point)) {
+            return button;
+        }
+    }
+    return std::nullopt;
+}
+
+void SimWindow::clickTitleBarButton(TitleBarButton button) {
+    switch (button) {
+        case TitleBarButton::close:
+            performClose();
+            return;
+        case TitleBarButton::miniaturize:
+            miniaturize();
+            return;
+        case TitleBarButton::zoom:
+            return;
+    }
+}
+
 SimView* SimWindow::viewAt(Point point) {
     layoutIfNeeded();
     return content_->hitTest(point);
@@ -350,6 +396,12 @@ void SimWindow::mouseEvent(const platform::ApplicationEvent& event) {
     using platform::EventType;
     switch (event.type) {
         case EventType::leftMouseDown:
+            pressedTitleBarButton_ = titleBarButtonAt(event.locationInWindow);
+            if (pressedTitleBarButton_) {
+                mouseTarget_.reset();
+                return;
+            }
+            [[fallthrough]];
         case EventType::rightMouseDown:
         case EventType::otherMouseDown:
             if (SimView* target = targetFor(event.locationInWindow)) {
@@ -367,6 +419,14 @@ void SimWindow::mouseEvent(const platform::ApplicationEvent& event) {
             }
             return;
         case EventType::leftMouseUp:
+            if (const auto pressed = std::exchange(pressedTitleBarButton_, std::nullopt)) {
+                if (titleBarButtonAt(event.locationInWindow) == pressed) {
+                    const auto keep = shared_from_this();
+                    clickTitleBarButton(*pressed);
+                }
+                return;
+            }
+            [[fallthrough]];
         case EventType::rightMouseUp:
         case EventType::otherMouseUp:
             if (auto target = std::exchange(mouseTarget_, {}).lock()) {

@@ -25,6 +25,9 @@ class SimWindow final : public platform::Panel, public std::enable_shared_from_t
   public:
     static constexpr double titleBarHeight = 28;
 
+    // The buttons at the left end of a title bar, in this order.
+    enum class TitleBarButton { close, miniaturize, zoom };
+
     struct Options {
         Rect contentRect;
         platform::WindowStyleMask style = platform::windowStyle::titled;
@@ -120,6 +123,10 @@ class SimWindow final : public platform::Panel, public std::enable_shared_from_t
     Rect contentBounds() const;
     bool hasTitleBar() const;
     std::shared_ptr<platform::WindowDelegate> delegate() const { return delegate_.lock(); }
+    // Where a title bar button sits, in the window's base coordinates; none without a title bar.
+    std::optional<Rect> titleBarButtonFrame(TitleBarButton button) const;
+    // Whether it acts: the style mask makes the window closable, miniaturizable or resizable.
+    bool titleBarButtonWorks(TitleBarButton button) const;
 
     void setNeedsLayout();
     void layoutIfNeeded();
@@ -139,6 +146,9 @@ class SimWindow final : public platform::Panel, public std::enable_shared_from_t
     void requireNotReleased() const;
     void frameChanged();
     SimView* targetFor(Point point);
+    // The working close or miniaturise button under a point of the base coordinates.
+    std::optional<TitleBarButton> titleBarButtonAt(Point point) const;
+    void clickTitleBarButton(TitleBarButton button);
 
     WindowServer& server_;
     std::weak_ptr<int> serverAlive_;
@@ -172,6 +182,8 @@ class SimWindow final : public platform::Panel, public std::enable_shared_from_t
     bool layoutScheduled_ = false;
     std::function<void()> beforeLayout_;
     std::weak_ptr<SimView> mouseTarget_;
+    // The title bar button the left button went down on; it acts when let go on it.
+    std::optional<TitleBarButton> pressedTitleBarButton_;
 };
 
 }  // namespace quorvane::sim

@@ -1,6 +1,7 @@
 #include "sim/windows/WindowPainter.h"
 
 #include <algorithm>
+#include <array>
 
 #include "sim/windows/Canvas.h"
 #include "sim/windows/SimPopover.h"
@@ -17,7 +18,9 @@ using platform::Color;
 constexpr double windowRadius = 10;
 constexpr double menuRadius = 6;
 
-void paintTitleBar(Canvas& canvas, const Rect& frame, const std::string& title, bool key) {
+// `works` says which of the close, miniaturise and zoom buttons act; the others stay grey.
+void paintTitleBar(Canvas& canvas, const Rect& frame, const std::string& title, bool key,
+                   const std::array<bool, 3>& works) {
     const Rect bar(frame.x, frame.y, frame.width, SimWindow::titleBarHeight);
     canvas.save();
     canvas.clip(bar);
@@ -27,7 +30,7 @@ void paintTitleBar(Canvas& canvas, const Rect& frame, const std::string& title, 
     canvas.fillRect(Rect(frame.x, bar.maxY() - 1, frame.width, 1), Color::separator());
     const Color lights[] = {{1, 0.37, 0.34, 1}, {1, 0.74, 0.18, 1}, {0.16, 0.78, 0.25, 1}};
     for (int i = 0; i < 3; ++i) {
-        const Color color = key ? lights[i] : Color{0.8, 0.8, 0.8, 1};
+        const Color color = key && works[i] ? lights[i] : Color{0.8, 0.8, 0.8, 1};
         canvas.fillEllipse(Rect(frame.x + 9 + i * 20, bar.midY() - 6, 12, 12), color);
     }
     const platform::Font font = platform::Font::system(13, platform::Font::Weight::bold);
@@ -109,7 +112,7 @@ void paintForeign(Canvas& canvas, const WindowEntry& entry) {
     }
     canvas.fillRoundedRect(entry.frame, windowRadius, Color::windowBackground());
     if (entry.frame.height > SimWindow::titleBarHeight * 2) {
-        paintTitleBar(canvas, entry.frame, entry.title, false);
+        paintTitleBar(canvas, entry.frame, entry.title, false, {true, true, true});
     }
 }
 
@@ -143,7 +146,11 @@ void WindowPainter::paint(Canvas& canvas, WindowServer& server, const WindowEntr
         canvas.strokeRoundedRect(frame, radius, Color{0, 0, 0, 0.12}, {1, {}, 10});
     }
     if (window->hasTitleBar()) {
-        paintTitleBar(canvas, frame, window->title(), window->isKeyWindow());
+        using Button = SimWindow::TitleBarButton;
+        paintTitleBar(canvas, frame, window->title(), window->isKeyWindow(),
+                      {window->titleBarButtonWorks(Button::close),
+                       window->titleBarButtonWorks(Button::miniaturize),
+                       window->titleBarButtonWorks(Button::zoom)});
     }
     const Rect content(frame.x, frame.maxY() - window->contentBounds().height, frame.width,
                        window->contentBounds().height);
