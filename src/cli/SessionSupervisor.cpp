@@ -42,13 +42,10 @@ int SessionSupervisor::run(SessionArguments first) {
             errors_ << "quorvane: cannot start the application's process: " << error.what() << "\n";
             return exitStatus::internal;
         }
-        if (!ended.report) {
+        if (!ended.report || !ended.report->endedAsReported(ended.waitStatus)) {
             return lost(ended, process);
         }
         const SessionReport& report = *ended.report;
-        if (!ended.report->endedAsReported(ended.waitStatus)) {
-            return lost(ended, process);
-        }
         if (report.ending == Ending::scriptEnded || !announce(report, process)) {
             return report.status;
         }
