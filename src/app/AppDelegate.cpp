@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/Error.h"
+#include "base/FlagScope.h"
 #include "base/PropertyList.h"
 #include "base/WeakCallback.h"
 #include "visibility/LegacySwitchRecovery.h"
@@ -275,8 +276,7 @@ bool AppDelegate::postponeRestart(std::function<void()> relaunch) {
 // Relaunching with the editor reopened
 
 void AppDelegate::reopenEditor() {
-    const bool asking = reopenTask_ && !reopenTask_.isFinished();
-    if (!editor_ || editor_->moving().get() || reopening_ || asking) {
+    if (!editor_ || editor_->moving().get() || reopening_ || askingToReopen_) {
         return;
     }
     reopenTask_ = startTask(services_.loop, reopen());
@@ -288,6 +288,7 @@ Task<void> AppDelegate::reopen() {
         std::vector<std::string> buttons;
         buttons.push_back(strings.text("editor.cancel"));
         buttons.push_back(strings.text("editor.reopen"));
+        const FlagScope asking(askingToReopen_);
         const auto answer =
             co_await alerts_.ask(strings.text("editor.reopen.discard"), "", std::move(buttons));
         if (answer != platform::AlertResponse::secondButton) {

@@ -134,6 +134,8 @@ class AppDelegate : public platform::ApplicationDelegate,
     std::function<void()> restartAfterEditing_;
     bool reopening_ = false;
     bool quitAfterSave_ = false;
+    // While the discard question of a relaunch is up.
+    bool askingToReopen_ = false;
     TaskHandle reopenTask_;
 };
 

@@ -40,6 +40,9 @@ class DesktopWindowHost final : public WindowServerHost {
     platform::EventFlags modifierFlags() override;
     bool isApplicationActive() override;
     void activateApplication() override;
+    void mainMenuTitlesChanged(const std::vector<std::string>& titles) override {
+        world_.setOwnMenus(titles);
+    }
     // Its status items leave the menu bar, and the next application becomes frontmost.
     void applicationTerminated() override;
     platform::Image applicationIcon() override;

@@ -84,9 +84,13 @@ std::shared_ptr<SimView> OpenPanelSheet::content(SimOpenPanel& panel) {
     open->setKeyEquivalent("\r");
     const auto file = configuration.directoryURL / configuration.nameFieldStringValue;
     open->setAction([&panel, file](platform::Button&) { panel.choose(file); });
+    // The buttons stand at the right, as the platform's do.
+    auto space = std::make_shared<SimView>();
+    space->setSizeConstraints(platform::SizeConstraints::fullWidth());
     auto buttons = std::make_shared<SimStackView>(Orientation::horizontal);
     buttons->setSpacing(8);
-    buttons->setArrangedSubviews({cancel, open});
+    buttons->setSizeConstraints(platform::SizeConstraints::fullWidth());
+    buttons->setArrangedSubviews({space, cancel, open});
     stack->addArrangedSubview(buttons);
     return stack;
 }

@@ -23,6 +23,7 @@ constexpr std::string_view byWindowIdentifier = "windows have that accessibility
 constexpr std::string_view byItemLabel = "status items have that label";
 constexpr std::string_view byViewLabel = "views have that accessibility label";
 constexpr std::string_view byViewTitle = "views have that title";
+constexpr std::string_view byMenuTitle = "menu titles have that title";
 
 // What one step of the lookup found decides when it found anything.
 std::optional<Found> decide(std::string_view name, const std::optional<std::string>& scope,
@@ -163,7 +164,18 @@ std::optional<Found> TargetLookup::findAnywhere(std::string_view name) {
     if (auto found = decide(name, std::nullopt, views(labelledAs(name)), byViewLabel)) {
         return found;
     }
-    return decide(name, std::nullopt, views(titled(name)), byViewTitle);
+    if (auto found = decide(name, std::nullopt, views(titled(name)), byViewTitle)) {
+        return found;
+    }
+    std::vector<Found> menus;
+    for (const MenuBarView& bar : world_.menuBars()) {
+        for (const MenuTitle& title : bar.menus) {
+            if (bar.holdsStatusItems && title.title == name) {
+                menus.push_back({title.frame, title.frame});
+            }
+        }
+    }
+    return decide(name, std::nullopt, menus, byMenuTitle);
 }
 
 std::vector<SimView*> TargetLookup::scopeRoots(const std::string& scope) {

@@ -11,6 +11,7 @@
 //      as it stands
 //   5. a view of this application by its accessibility label
 //   6. a view of this application by its title (a button's title, a label's text)
+//   7. a menu title of the frontmost application on the menu bar that holds the status items
 //
 // With a scope (the accessibility identifier of a view of this application, else of one of its
 // windows) only the views inside it count, by identifier, accessibility label, then title.

@@ -1,5 +1,6 @@
 #include "sim/WindowSystemPort.h"
 
+#include "sim/windows/SimMenu.h"
 #include "sim/windows/SimWindow.h"
 
 namespace quorvane::sim {
@@ -47,6 +48,42 @@ void WindowSystemPort::statusItemEvent(const platform::Event& event, std::uint64
             world_.performStatusItemAction(statusItem, application.currentEvent());
         }
     });
+}
+
+void WindowSystemPort::menuTitleEvent(const platform::Event& event, int menu) {
+    system_.application().sendEvent(convert(event), [this, menu] { openMainMenu(menu); });
+}
+
+void WindowSystemPort::openMainMenu(int menu) {
+    const auto mainMenu = system_.server().mainMenu();
+    if (!mainMenu || menu < 1) {
+        return;
+    }
+    const auto items = mainMenu->visibleItems();
+    const auto index = static_cast<std::size_t>(menu - 1);
+    auto submenu = index < items.size()
+                       ? std::dynamic_pointer_cast<SimMenu>(items[index]->submenu())
+                       : nullptr;
+    if (!submenu) {
+        return;
+    }
+    std::optional<Rect> title;
+    {
+        auto world = world_.lock();
+        const auto titles = world.menuBar().menuTitles(world.displays().menuBarScreen());
+        if (static_cast<std::size_t>(menu) < titles.size()) {
+            title = titles[static_cast<std::size_t>(menu)].frame;
+        }
+    }
+    if (!title) {
+        return;
+    }
+    // Its top-left corner under the title's left edge, at the bar's bottom.
+    auto shown = system_.server().menus().popUp(
+        submenu, nullptr, system_.server().toScreen({title->minX(), title->maxY()}));
+    world_.setOpenOwnMenu(menu);
+    // Nobody awaits the menu: its end only takes the title's highlight away.
+    shown.whenUnclaimed([&world = world_](bool) { world.setOpenOwnMenu(std::nullopt); });
 }
 
 bool WindowSystemPort::hasKeyboard() {

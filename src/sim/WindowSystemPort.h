@@ -27,6 +27,9 @@ class WindowSystemPort final : public ApplicationPort {
     void windowEvent(const platform::Event& event, std::uint32_t window) override;
     void statusItemEvent(const platform::Event& event, std::uint64_t statusItem,
                          ButtonAction action) override;
+    // Opens the submenu of the main menu's item under the title, below the title, after the
+    // local monitors saw the press (the Apple menu is the system's: nothing opens here).
+    void menuTitleEvent(const platform::Event& event, int menu) override;
     void keyEvent(const platform::Event& event, const KeyStroke& key) override;
     void otherApplicationEvent(const platform::Event& event, Focus focus) override;
     void scrollEvent(const platform::Event& event, ScrollDelta delta,
@@ -39,6 +42,7 @@ class WindowSystemPort final : public ApplicationPort {
     // base coordinates, unless it closed since the event was routed.
     void sendToWindow(platform::ApplicationEvent event, std::uint32_t window);
     bool hasKeyboard();
+    void openMainMenu(int menu);
 
     World& world_;
     WindowSystem& system_;

@@ -62,6 +62,33 @@ TEST_F(AppDelegateTest, TheLaunchPicksTheEditorOrShelfMode) {
     }
 }
 
+TEST_F(AppDelegateTest, BeforeTheLaunchAndWithoutAWindowTheEditorActionsDoNothing) {
+    makeDesktop(std::string(launchBar));
+    application_ = installApplication({env.loop(), *platform_, strings});
+    app().showEditor();
+    app().finishEditing();
+    app().closeEditor();
+    app().reopenEditor();
+    app().applicationDidChangeScreenParameters();
+    app().applicationDidBecomeActive();
+    app().applicationWillTerminate();
+    env.runUntilIdle();
+    EXPECT_EQ(app().editorWindow(), nullptr);
+    EXPECT_TRUE(launches.empty());
+    EXPECT_EQ(app().applicationShouldTerminate(), platform::TerminateReply::now);
+
+    platform_->userDefaults.set(AppDelegate::editorSeenKey, PropertyList(true));
+    platform_->application.run();
+    app().finishEditing();
+    EXPECT_FALSE(model().hasWork()) << "no window to finish in";
+    app().showEditor();
+    settle();
+    moveToHidden("C");
+    app().editorWindow()->orderOut();
+    app().finishEditing();
+    EXPECT_FALSE(model().hasWork()) << "the window is not shown";
+}
+
 TEST_F(AppDelegateTest, AScreenChangeTheControllerReportsRefreshesTheOpenEditor) {
     struct Case {
         std::string name;
@@ -123,9 +150,10 @@ TEST_F(AppDelegateTest, CommandWClosesTheEditorUnlessItMovesAndCommandQQuits) {
     EXPECT_FALSE(window->isVisible());
 
     ASSERT_GT(ownStatusItems(), 0U);
+    app().applicationWillTerminate();
+    EXPECT_EQ(ownStatusItems(), 0U) << "the status items leave the menu bar";
     typeKey("command+q");
     EXPECT_TRUE(simApplication().isTerminated());
-    EXPECT_EQ(ownStatusItems(), 0U) << "the status items leave the menu bar";
 }
 
 TEST_F(AppDelegateTest, TheCloseItemIsEnabledOnlyForAVisibleEditorThatDoesNotMove) {

@@ -44,10 +44,12 @@ TEST_F(AppDelegateTest, PendingMovesAskBeforeReopening) {
         EXPECT_EQ(alert()->buttonTitles(),
                   (std::vector{text("editor.cancel"), text("editor.reopen")}));
         EXPECT_TRUE(launches.empty()) << "nothing starts before the answer";
+        EXPECT_EQ(app().alerts().openCount(), 1U);
 
         alert()->answer(text(c.button));
         env.runUntilIdle();
         EXPECT_EQ(launches.size(), c.relaunches ? 1U : 0U);
+        EXPECT_EQ(app().alerts().openCount(), 0U);
         EXPECT_EQ(simApplication().isTerminated(), c.relaunches);
         if (!c.relaunches) {
             EXPECT_FALSE(app().reopening());
@@ -61,8 +63,12 @@ TEST_F(AppDelegateTest, ReopenPressedAgainBeforeTheAnswerStartsOneInstance) {
     launchWithEditor(std::string(relaunchBar));
     moveToHidden("C");
     app().reopenEditor();
+    env.runUntilIdle();
+    ASSERT_NE(alert(), nullptr);
+    const auto question = alert()->shared_from_this();
     app().reopenEditor();
     env.runUntilIdle();
+    EXPECT_EQ(alert(), question.get()) << "asked once";
     alert()->answer(text("editor.reopen"));
     env.runUntilIdle();
     EXPECT_EQ(launches, oneReopen);
@@ -70,30 +76,41 @@ TEST_F(AppDelegateTest, ReopenPressedAgainBeforeTheAnswerStartsOneInstance) {
     // Pressed while the new instance starts.
     launchWithEditor(std::string(relaunchBar));
     launches.clear();
-    duringLaunch = [this] { app().reopenEditor(); };
+    int pressesWhileStarting = 0;
+    duringLaunch = [&] {
+        if (pressesWhileStarting++ == 0) {
+            app().reopenEditor();
+        }
+    };
     app().reopenEditor();
     env.runUntilIdle();
     EXPECT_EQ(launches, oneReopen);
 }
 
+// No new instance, or the system answering with this very one.
 TEST_F(AppDelegateTest, AFailedReopenTellsWhatToDoAndAllowsAnotherTry) {
-    launchWithEditor(std::string(relaunchBar));
-    newInstance = std::nullopt;
-    app().reopenEditor();
-    env.runUntilIdle();
-    EXPECT_FALSE(app().reopening());
-    EXPECT_FALSE(simApplication().isTerminated());
-    ASSERT_NE(alert(), nullptr);
-    EXPECT_EQ(alert()->messageText(), text("editor.reopen.error"));
-    EXPECT_EQ(alert()->informativeText(), text("editor.reopen.advice"));
-    alert()->answer("OK");
-    env.runUntilIdle();
+    for (const std::optional<std::int32_t> answer :
+         {std::optional<std::int32_t>(), std::optional(editorOwnPid)}) {
+        SCOPED_TRACE(answer.value_or(0));
+        launchWithEditor(std::string(relaunchBar));
+        launches.clear();
+        newInstance = answer;
+        app().reopenEditor();
+        env.runUntilIdle();
+        EXPECT_FALSE(app().reopening());
+        EXPECT_FALSE(simApplication().isTerminated());
+        ASSERT_NE(alert(), nullptr);
+        EXPECT_EQ(alert()->messageText(), text("editor.reopen.error"));
+        EXPECT_EQ(alert()->informativeText(), text("editor.reopen.advice"));
+        alert()->answer("OK");
+        env.runUntilIdle();
 
-    newInstance = 5151;
-    app().reopenEditor();
-    env.runUntilIdle();
-    EXPECT_EQ(launches.size(), 2U);
-    EXPECT_TRUE(simApplication().isTerminated());
+        newInstance = 5151;
+        app().reopenEditor();
+        env.runUntilIdle();
+        EXPECT_EQ(launches.size(), 2U);
+        EXPECT_TRUE(simApplication().isTerminated());
+    }
 }
 
 TEST_F(AppDelegateTest, ReopeningIsRefusedWhileItemsMove) {
@@ -141,6 +158,13 @@ TEST_F(AppDelegateTest, AnUpdateRelaunchIsNotHeldWithoutEditorWork) {
             settle();
         } else {
             launchAgain();
+            // Even a draft left without its window holds nothing.
+            EditorOrderDraft draft;
+            EditorOrderDraft::Move move;
+            move.id = "x";
+            move.section = NativeMenuSection::hidden;
+            draft.moves.push_back(move);
+            model().draft().set(draft);
         }
         int relaunches = 0;
         EXPECT_FALSE(app().updates().postponeRestart()([&] { ++relaunches; }));

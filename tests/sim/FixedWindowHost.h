@@ -24,6 +24,7 @@ class FixedWindowHost final : public WindowServerHost {
     bool terminated = false;
     std::uint32_t nextNumber = 100;
     std::map<std::string, Rect, std::less<>> savedFrames;
+    std::vector<std::string> menuTitles;
     SimApplication* application = nullptr;
 
     std::int32_t processIdentifier() override { return 4242; }
@@ -36,6 +37,9 @@ class FixedWindowHost final : public WindowServerHost {
         setActive(true);
     }
     void applicationTerminated() override { terminated = true; }
+    void mainMenuTitlesChanged(const std::vector<std::string>& titles) override {
+        menuTitles = titles;
+    }
     platform::Image applicationIcon() override {
         return platform::Image::applicationIcon("/Applications/Quorvane.app");
     }

@@ -164,6 +164,24 @@ void Applications::addElements(ApplicationState& application) {
     application.element = root.id;
     application.mainMenuBar =
         elements_.add(ElementKind::mainMenuBar, pid, application.element, "AXMenuBar").id;
+    addMenuTitles(application);
+}
+
+void Applications::setMenus(ApplicationState& application, std::vector<std::string> menus) {
+    if (application.menus == menus) {
+        return;
+    }
+    application.menus = std::move(menus);
+    if (const Element* bar = elements_.find(application.mainMenuBar)) {
+        for (const std::uint64_t title : std::vector<std::uint64_t>(bar->children)) {
+            elements_.remove(title);
+        }
+    }
+    addMenuTitles(application);
+}
+
+void Applications::addMenuTitles(ApplicationState& application) {
+    const std::int32_t pid = application.pid;
     for (std::size_t i = 0; i < application.menus.size(); ++i) {
         Element& title =
             elements_.add(ElementKind::mainMenuItem, pid, application.mainMenuBar, "AXMenuBarItem");

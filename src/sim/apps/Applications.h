@@ -62,6 +62,8 @@ class Applications {
     // Writes the state file of an application that runs as a real process; false when it
     // cannot be written.
     bool publish(const ApplicationState& application) const;
+    // Its menu titles (the first is the Apple menu) and their elements below its menu bar.
+    void setMenus(ApplicationState& application, std::vector<std::string> menus);
     // Its extras bar, made when it has none yet.
     std::uint64_t ensureExtrasBar(ApplicationState& application);
     // Makes it frontmost, unhiding it; answers whether the frontmost application changed.
@@ -106,6 +108,7 @@ class Applications {
 
     std::int32_t assignPid();
     void addElements(ApplicationState& application);
+    void addMenuTitles(ApplicationState& application);
     ApplicationState& store(ApplicationState application, const ScenarioApplication& described);
     void count(platform::WorkspaceNotification notification, std::int32_t pid);
     void publishAll() const;

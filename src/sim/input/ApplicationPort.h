@@ -44,6 +44,9 @@ class ApplicationPort {
     // A mouse event on one of this application's status item buttons.
     virtual void statusItemEvent(const platform::Event& event, std::uint64_t statusItem,
                                  ButtonAction action) = 0;
+    // A press on one of this application's menu titles on the menu bar (`menu` 0 is the Apple
+    // menu, 1 its application menu, then the rest of its main menu).
+    virtual void menuTitleEvent(const platform::Event& event, int menu) = 0;
     // A key down or up; this application takes it when it has the keyboard.
     virtual void keyEvent(const platform::Event& event, const KeyStroke& key) = 0;
     // A mouse event bound for another application, its extras, its menus or the desktop.

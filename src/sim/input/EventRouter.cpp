@@ -97,6 +97,14 @@ void EventRouter::buttonDown(const platform::Event& event, Origin origin) {
         pressStatusItem(event, *item);
         return;
     }
+    if (hit.ownMenu && port_ && event.type == EventType::leftMouseDown) {
+        // Its menu opens on the press; the rest of the press is the open menu's.
+        pressedOn_ = PressedOn::thisApplicationsWindow;
+        handOver([event, menu = *hit.ownMenu](ApplicationPort& port) {
+            port.menuTitleEvent(event, menu);
+        });
+        return;
+    }
     pressedOn_ = PressedOn::otherApplication;
     toOtherApplication(event, hit.kind == HitTarget::Kind::menuBar ? ApplicationPort::Focus::kept
                                                                    : ApplicationPort::Focus::taken);

@@ -6,7 +6,8 @@
 // A mouse down goes to this application's open menu first (a press away from it only closes
 // it), then to what the system-wide hit test finds: a window by level, then the menu bar (its
 // status items, the application menus). A press on an extra opens or closes its popup or menu
-// when the button is let go on it, and a click anywhere else closes the open popup; a release
+// when the button is let go on it, and a click anywhere else closes the open popup; a press on
+// one of this application's menu titles opens that menu; a release
 // on an enabled row of an extra's menu chooses it. This application's buttons get their action
 // for the events their mask names. Before 27.0.0 a command-drag of a status item along the bar
 // moves it where it is dropped, and a command press on an item is the system's, not the

@@ -328,8 +328,13 @@ std::vector<MenuTitle> MenuBar::menuTitles(std::size_t screen) const {
     if (!front || screen >= displays_.screens().size()) {
         return {};
     }
-    return MenuBarLayout::menuTitles(front->menus, displays_.strip(screen),
-                                     displays_.cameraHousing(screen));
+    auto titles = MenuBarLayout::menuTitles(front->menus, displays_.strip(screen),
+                                            displays_.cameraHousing(screen));
+    if (front->isThis() && openOwnMenu_ && *openOwnMenu_ >= 0 &&
+        static_cast<std::size_t>(*openOwnMenu_) < titles.size()) {
+        titles[static_cast<std::size_t>(*openOwnMenu_)].open = true;
+    }
+    return titles;
 }
 
 void MenuBar::drop(const StatusItemState& dragged, double x) {

@@ -83,6 +83,8 @@ class MenuBar {
     void setIgnoresPositionTable(bool ignores) { ignoresTable_ = ignores; }
     // The frontmost application's menus on a display's menu bar.
     std::vector<MenuTitle> menuTitles(std::size_t screen) const;
+    // Which of this application's menu titles has its menu open (none: no menu is).
+    void setOpenOwnMenu(std::optional<int> menu) { openOwnMenu_ = menu; }
     const std::vector<std::string>& keptOrder() const { return keptOrder_.keys(); }
     // A command-drag let go at `x`.
     void drop(const StatusItemState& dragged, double x);
@@ -128,6 +130,7 @@ class MenuBar {
     KeptOrder keptOrder_;
     Weights lastWeights_;
     bool ignoresTable_ = false;
+    std::optional<int> openOwnMenu_;
     bool layoutPending_ = false;
     int ownItemCount_ = 0;
     std::optional<platform::ApplicationEvent> currentEvent_;

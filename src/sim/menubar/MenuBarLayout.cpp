@@ -104,8 +104,8 @@ std::vector<MenuTitle> MenuBarLayout::menuTitles(const std::vector<std::string>&
             Rect(x, strip.minY(), width, strip.height).intersects(*cameraHousing)) {
             x = cameraHousing->maxX();
         }
-        titles.push_back(
-            {i == 0 ? std::string("Apple") : menus[i], Rect(x, strip.minY(), width, strip.height)});
+        titles.push_back({i == 0 ? std::string("Apple") : menus[i],
+                          Rect(x, strip.minY(), width, strip.height), false});
         x += width;
     }
     return titles;

@@ -36,6 +36,8 @@ struct LayoutItem {
 struct MenuTitle {
     std::string title;
     Rect frame;
+    // This application's menu, open under its title.
+    bool open = false;
 };
 
 // The menu bar that holds the status items.

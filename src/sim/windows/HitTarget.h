@@ -3,6 +3,7 @@
 // What lies at a point, as the system-wide hit test sees it.
 
 #include <cstdint>
+#include <optional>
 
 namespace quorvane::sim {
 
@@ -13,6 +14,8 @@ struct HitTarget {
     std::uint64_t element = 0;
     std::uint64_t statusItem = 0;
     std::uint32_t window = 0;
+    // On this application's menu titles: which one (0 is the Apple menu).
+    std::optional<int> ownMenu;
 };
 
 }  // namespace quorvane::sim

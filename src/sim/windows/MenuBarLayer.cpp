@@ -53,6 +53,11 @@ void MenuBarLayer::paintMenus(Canvas& canvas) {
             canvas.fillEllipse(centredSquare(menu.frame, 14), Color::labelColor());
             continue;
         }
+        if (menu.open) {
+            canvas.fillRoundedRect(
+                Rect(menu.frame.x, bar_.frame.y, menu.frame.width, bar_.height).insetBy(1, 3), 4,
+                Color{0, 0, 0, 0.14});
+        }
         // Then the application menu, with the application's name in bold.
         const Font font = Font::system(13, i == 1 ? Font::Weight::bold : Font::Weight::regular);
         canvas.drawTextLine(menu.title, textLine(menu.frame, font), font, Color::labelColor(),

@@ -61,7 +61,8 @@ std::optional<HitTarget> ScreenMap::windowAt(Point point, Levels levels) const {
     if (!window) {
         return std::nullopt;
     }
-    return HitTarget{HitTarget::Kind::window, window->owner, window->element, 0, window->number};
+    return HitTarget{
+        HitTarget::Kind::window, window->owner, window->element, 0, window->number, {}};
 }
 
 std::optional<HitTarget> ScreenMap::menuBarAt(Point point) const {
@@ -84,12 +85,16 @@ std::optional<HitTarget> ScreenMap::menuBarAt(Point point) const {
         const auto titles = menuBar_.menuTitles(*screen);
         for (std::size_t i = 0; i < titles.size() && i < bar->children.size(); ++i) {
             if (titles[i].frame.contains(point)) {
-                return HitTarget{HitTarget::Kind::applicationMenu, front->pid, bar->children[i], 0,
-                                 0};
+                HitTarget hit{
+                    HitTarget::Kind::applicationMenu, front->pid, bar->children[i], 0, 0, {}};
+                if (front->isThis()) {
+                    hit.ownMenu = static_cast<int>(i);
+                }
+                return hit;
             }
         }
     }
-    return HitTarget{HitTarget::Kind::menuBar, front->pid, front->mainMenuBar, 0, 0};
+    return HitTarget{HitTarget::Kind::menuBar, front->pid, front->mainMenuBar, 0, 0, {}};
 }
 
 std::optional<HitTarget> ScreenMap::statusItemAt(Point point) const {
@@ -103,11 +108,11 @@ std::optional<HitTarget> ScreenMap::statusItemAt(Point point) const {
             for (std::uint64_t child : element->children) {
                 const Element* inner = elements_.find(child);
                 if (inner && inner->kind == ElementKind::inner) {
-                    return HitTarget{HitTarget::Kind::innerElement, item.pid, child, id, 0};
+                    return HitTarget{HitTarget::Kind::innerElement, item.pid, child, id, 0, {}};
                 }
             }
         }
-        return HitTarget{HitTarget::Kind::statusItem, item.pid, item.element, id, 0};
+        return HitTarget{HitTarget::Kind::statusItem, item.pid, item.element, id, 0, {}};
     }
     return std::nullopt;
 }

@@ -29,6 +29,11 @@ void SimApplication::run() {
     }
 }
 
+void SimApplication::setMainMenu(std::shared_ptr<platform::Menu> menu) {
+    mainMenu_ = std::move(menu);
+    server_.setMainMenu(std::dynamic_pointer_cast<SimMenu>(mainMenu_));
+}
+
 void SimApplication::activateIgnoringOtherApps(bool ignoringOtherApps) {
     // Without ignoring others the platform activates only when no other application is
     // active, which is never the case while this one is not.

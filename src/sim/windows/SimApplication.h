@@ -44,7 +44,8 @@ class SimApplication final : public platform::Application {
     void terminate() override;
     void replyToApplicationShouldTerminate(bool shouldTerminate) override;
     std::shared_ptr<platform::Menu> mainMenu() const override { return mainMenu_; }
-    void setMainMenu(std::shared_ptr<platform::Menu> menu) override { mainMenu_ = std::move(menu); }
+    // The menu bar shows it while the application is active.
+    void setMainMenu(std::shared_ptr<platform::Menu> menu) override;
     std::optional<platform::ApplicationEvent> currentEvent() const override { return current_; }
     std::vector<std::shared_ptr<platform::Window>> windows() const override;
     std::shared_ptr<platform::Window> keyWindow() const override;

@@ -44,6 +44,7 @@ void SimMenu::insertItem(std::shared_ptr<platform::MenuItem> item, std::size_t i
     simulated->setMenu(this);
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(std::min(index, items_.size())),
                   std::move(simulated));
+    server_.menuChanged(*this);
 }
 
 void SimMenu::removeItem(const platform::MenuItem& item) {
@@ -52,6 +53,7 @@ void SimMenu::removeItem(const platform::MenuItem& item) {
     if (found != items_.end()) {
         (*found)->setMenu(nullptr);
         items_.erase(found);
+        server_.menuChanged(*this);
     }
 }
 
@@ -60,6 +62,7 @@ void SimMenu::removeAllItems() {
         item->setMenu(nullptr);
     }
     items_.clear();
+    server_.menuChanged(*this);
 }
 
 std::shared_ptr<platform::MenuItem> SimMenu::itemWithTitle(std::string_view title) const {

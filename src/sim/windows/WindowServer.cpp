@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sim/windows/SimAlert.h"
+#include "sim/windows/SimMenu.h"
 #include "sim/windows/SimPopover.h"
 #include "sim/windows/SimView.h"
 #include "sim/windows/SimWindow.h"
@@ -100,6 +101,31 @@ void WindowServer::orderOut(SimWindow& window) {
 bool WindowServer::isOnScreen(const SimWindow& window) const {
     const auto entry = list_.find(window.number());
     return entry && entry->onScreen;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The main menu
+
+void WindowServer::setMainMenu(std::shared_ptr<SimMenu> menu) {
+    mainMenu_ = menu;
+    host_.mainMenuTitlesChanged(mainMenuTitles());
+}
+
+std::vector<std::string> WindowServer::mainMenuTitles() const {
+    std::vector<std::string> titles;
+    if (const auto menu = mainMenu()) {
+        for (const auto& item : menu->visibleItems()) {
+            const auto submenu = item->submenu();
+            titles.push_back(item->title().empty() && submenu ? submenu->title() : item->title());
+        }
+    }
+    return titles;
+}
+
+void WindowServer::menuChanged(const SimMenu& menu) {
+    if (mainMenu().get() == &menu) {
+        host_.mainMenuTitlesChanged(mainMenuTitles());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

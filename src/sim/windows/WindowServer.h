@@ -31,6 +31,7 @@ class RunLoop;
 namespace quorvane::sim {
 
 class SimAlert;
+class SimMenu;
 class SimPopover;
 class SimView;
 class SimWindow;
@@ -61,6 +62,14 @@ class WindowServer {
     std::shared_ptr<SimWindow> window(platform::WindowRef ref) const;
     WindowFocus& focus() { return focus_; }
     MenuTracker& menus() { return menus_; }
+
+    // The application's main menu: the desktop's menu bar shows its top-level items.
+    void setMainMenu(std::shared_ptr<SimMenu> menu);
+    std::shared_ptr<SimMenu> mainMenu() const { return mainMenu_.lock(); }
+    // Its top-level titles, left to right (an item without a title shows its submenu's).
+    std::vector<std::string> mainMenuTitles() const;
+    // A menu's items changed: when it is the main menu, the menu bar follows.
+    void menuChanged(const SimMenu& menu);
 
     // Displays and coordinates.
     std::vector<platform::Screen> screens() const;
@@ -124,6 +133,7 @@ class WindowServer {
     std::vector<std::shared_ptr<SimWindow>> shown_;
     std::vector<std::pair<SimAlert*, std::weak_ptr<SimWindow>>> modal_;
     std::vector<SimPopover*> popovers_;
+    std::weak_ptr<SimMenu> mainMenu_;
     // Declared last, so that it goes first: windows destroyed with the server skip it.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

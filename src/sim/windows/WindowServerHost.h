@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,9 @@ class WindowServerHost {
     // Makes this application the active one. The desktop reports the change back through
     // SimApplication::activationChanged, at once or later on the main loop.
     virtual void activateApplication() = 0;
+    // The titles of the application's main menu changed (none: it has no main menu); the menu
+    // bar shows them while it is active.
+    virtual void mainMenuTitlesChanged(const std::vector<std::string>& titles) = 0;
     // The application has terminated; its windows are gone.
     virtual void applicationTerminated() = 0;
     virtual platform::Image applicationIcon() = 0;

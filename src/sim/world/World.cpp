@@ -239,6 +239,24 @@ std::int32_t World::launch(const ScenarioApplication& application) {
     return lock().processes().start(application);
 }
 
+void World::setOwnMenus(const std::vector<std::string>& titles) {
+    std::vector<std::string> menus;
+    if (!titles.empty()) {
+        menus = {"", applicationName_};
+        menus.insert(menus.end(), titles.begin() + 1, titles.end());
+    }
+    auto held = lock();
+    if (ApplicationState* self = applications_.running(options_.processIdentifier)) {
+        applications_.setMenus(*self, std::move(menus));
+        // Its status items make room for its menus, or take the room back.
+        menuBar_.setNeedsLayout();
+    }
+}
+
+void World::setOpenOwnMenu(std::optional<int> menu) {
+    lock().menuBar().setOpenOwnMenu(menu);
+}
+
 void World::terminateApplication(std::int32_t pid) {
     lock().processes().terminate(pid, ProcessManager::Termination::forced);
 }

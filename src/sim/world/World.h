@@ -178,6 +178,11 @@ class World {
     // This application's user interface, where input routing hands its events (none detaches
     // it; main loop).
     void attachApplication(ApplicationPort* port);
+    // The titles of this application's main menu, left to right (the first is its application
+    // menu, which the bar shows as its name, after the Apple menu); none: it has no main menu.
+    void setOwnMenus(const std::vector<std::string>& titles);
+    // Which of them has its menu open under it (none: no menu is).
+    void setOpenOwnMenu(std::optional<int> menu);
     // Runs this application's button action now, with `event` as the status bar's current
     // event (main loop, without the lock).
     void performStatusItemAction(std::uint64_t statusItem,

@@ -8,6 +8,7 @@
 
 #include "base/FileContents.h"
 #include "sim/ViewsWindowDesktop.h"
+#include "sim/files/SystemPaths.h"
 #include "sim/script/ScriptPlayer.h"
 #include "sim/script/ScriptReader.h"
 #include "sim/windows/Bitmap.h"
@@ -137,6 +138,22 @@ TEST_F(ScriptPlayerTest, AWindowScreenshotNeedsAKeyWindow) {
     EXPECT_EQ(refusal("screenshot window"), "no window is key to take a screenshot of");
     EXPECT_FALSE(fs::exists(folder.path())) << "nothing was made";
     EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(ScriptPlayerTest, ActionsAroundTheApplicationReachTheSimulatedUser) {
+    showViews();
+    const std::pair<std::string_view, std::string_view> refused[] = {
+        {"choose-file table.plist", "no open panel is shown"},
+        {"cancel-panel", "no open panel is shown"},
+        {"quit", "this application has no main menu to quit from"},
+        {"activate Safari", "no running application is called \"Safari\""},
+    };
+    for (const auto& [line, message] : refused) {
+        EXPECT_EQ(refusal(line), message) << line;
+    }
+    play({"activate Finder", "grant event-access", "reopen"});
+    EXPECT_EQ(world().lock().applications().frontmostPid(), 310);
+    EXPECT_TRUE(fs::exists(privacyGrantsFile(desktop().home()))) << "the system kept the grant";
 }
 
 TEST_F(ScriptPlayerTest, ProcessActionsCallTheirHooksAndCannotBeDoneWithoutThem) {
