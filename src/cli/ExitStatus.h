@@ -16,10 +16,14 @@ inline constexpr int usage = 64;
 inline constexpr int badInput = 65;
 // A scenario or script file that cannot be read.
 inline constexpr int unreadable = 66;
-// The desktop cannot be built.
+// The desktop cannot be built, or the application's process ended without saying how.
 inline constexpr int internal = 70;
+// The simulated home folder cannot be made (its parent is missing, a file is in the way).
+inline constexpr int cannotCreate = 73;
 // A screenshot cannot be written.
 inline constexpr int cannotWrite = 74;
+// The simulated home folder is not the user's own (another user's, or a symbolic link).
+inline constexpr int noPermission = 77;
 
 inline int ofScenario(const sim::ScenarioError& error) {
     return error.kind() == sim::ScenarioError::Kind::unreadable ? unreadable : badInput;

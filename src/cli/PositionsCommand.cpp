@@ -149,26 +149,10 @@ void printRows(const PositionTable& positions, std::ostream& out) {
     }
 }
 
-}  // namespace
-
-int runPositionsCommand(std::span<const std::string_view> arguments, std::ostream& out,
-                        std::ostream& err) {
-    Arguments given;
-    try {
-        given = readArguments(arguments);
-    } catch (const std::invalid_argument& error) {
-        err << "quorvane positions: " << error.what() << "\n" << usage;
-        return exitStatus::usage;
-    }
-    if (given.help) {
-        out << usage;
-        return exitStatus::success;
-    }
-
-    // Read as the application reads it, from outside its sandbox, with the shelf's record of a
-    // temporary change from its user defaults.
-    const fs::path home = simulatedHome();
-    const fs::path file = given.file.value_or(MenuBarPositionTable::systemFile(home));
+// Reads as the application reads it, from outside its sandbox, with the shelf's record of a
+// temporary change from its user defaults.
+int printTable(const fs::path& home, const fs::path& file, TableFile which, std::ostream& out,
+               std::ostream& err) {
     sim::SimFaults faults;
     sim::SimFileSystem files(home, faults, sim::SimFileSystem::Sandbox::off);
     sim::SimPreferences preferences(files);
@@ -185,7 +169,7 @@ int runPositionsCommand(std::span<const std::string_view> arguments, std::ostrea
         positions = table->readPositions();
     } catch (const NativeMenuError& error) {
         if (error.which() == NativeMenuError::Case::positionAccess) {
-            explainUnreadable(file, given.file ? TableFile::named : TableFile::system, err);
+            explainUnreadable(file, which, err);
         } else {
             err << error.localizedDescription(strings) << "\n";
         }
@@ -193,6 +177,31 @@ int runPositionsCommand(std::span<const std::string_view> arguments, std::ostrea
     }
     printRows(positions, out);
     return exitStatus::success;
+}
+
+}  // namespace
+
+int printPositionTable(const fs::path& home, const fs::path& file, std::ostream& out,
+                       std::ostream& err) {
+    return printTable(home, file, TableFile::named, out, err);
+}
+
+int runPositionsCommand(std::span<const std::string_view> arguments, std::ostream& out,
+                        std::ostream& err) {
+    Arguments given;
+    try {
+        given = readArguments(arguments);
+    } catch (const std::invalid_argument& error) {
+        err << "quorvane positions: " << error.what() << "\n" << usage;
+        return exitStatus::usage;
+    }
+    if (given.help) {
+        out << usage;
+        return exitStatus::success;
+    }
+    const fs::path home = simulatedHome();
+    const fs::path file = given.file.value_or(MenuBarPositionTable::systemFile(home));
+    return printTable(home, file, given.file ? TableFile::named : TableFile::system, out, err);
 }
 
 }  // namespace quorvane::cli

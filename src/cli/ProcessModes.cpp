@@ -8,6 +8,8 @@
 #include "base/Clock.h"
 #include "base/RunLoop.h"
 #include "base/WorkerPool.h"
+#include "cli/ApplicationSession.h"
+#include "cli/SessionArguments.h"
 #include "sim/apps/PosixProcesses.h"
 #include "sim/apps/SharedWorkspace.h"
 #include "sim/apps/SimulatedProcess.h"
@@ -45,6 +47,9 @@ std::optional<int> runProcessMode(int argc, char** argv) {
                                                       arguments.end());
     if (sim::SimulatedProcess::isRequested(afterPath)) {
         return sim::SimulatedProcess::run(afterPath);
+    }
+    if (SessionArguments::isRequested(afterPath)) {
+        return ApplicationSession::run(afterPath);
     }
     return std::nullopt;
 }

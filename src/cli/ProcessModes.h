@@ -5,6 +5,8 @@
 //       Settings instance, started by the application that owns it (see SettingsLifetime)
 //   quorvane --simulated-application NAME [--ignores-termination]   the real process of an
 //       application the simulated desktop runs (see sim::SimulatedProcess)
+//   quorvane --application-process ...   one of the application's processes in a scripted
+//       run, started by the driver (see ApplicationSession, SessionSupervisor)
 // They are decided before anything else.
 
 #include <optional>

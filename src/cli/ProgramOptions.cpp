@@ -1,6 +1,7 @@
 #include "cli/ProgramOptions.h"
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,16 @@ void once(Given& given, std::string_view flag) {
     given.flags.push_back(flag);
 }
 
+// The application's arguments come as one word of the program's, split at white space.
+std::vector<std::string> splitWords(std::string_view text) {
+    std::istringstream in{std::string(text)};
+    std::vector<std::string> result;
+    for (std::string word; in >> word;) {
+        result.push_back(word);
+    }
+    return result;
+}
+
 Given read(std::span<const std::string_view> arguments) {
     Given given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -42,16 +53,27 @@ Given read(std::span<const std::string_view> arguments) {
             given.early = Action::version;
             return given;
         }
-        if (argument == "--scenario" || argument == "--script" || argument == "--screenshots") {
+        if (argument == "--scenario" || argument == "--script" || argument == "--screenshots" ||
+            argument == "--home") {
             once(given, argument);
             if (i + 1 >= arguments.size()) {
+                const bool folder = argument == "--screenshots" || argument == "--home";
                 throw UsageError(std::string(argument) + " needs a " +
-                                 (argument == "--screenshots" ? "folder" : "file"));
+                                 (folder ? "folder" : "file"));
             }
             auto& value = argument == "--scenario" ? given.options.scenario
                           : argument == "--script" ? given.options.script
+                          : argument == "--home"   ? given.options.home
                                                    : given.options.screenshots;
             value = std::filesystem::path(arguments[++i]);
+            continue;
+        }
+        if (argument == "--app-arguments") {
+            once(given, argument);
+            if (i + 1 >= arguments.size()) {
+                throw UsageError("--app-arguments needs the arguments, as one word");
+            }
+            given.options.applicationArguments = splitWords(arguments[++i]);
             continue;
         }
         if (argument == "--print-menubar" || argument == "--interactive" ||
@@ -74,7 +96,8 @@ Given read(std::span<const std::string_view> arguments) {
 
 // The flags that only a run of the application uses.
 void refuseWithoutRun(const Given& given, std::string_view why) {
-    for (const std::string_view flag : {"--screenshots", "--no-table-access", "--editor"}) {
+    for (const std::string_view flag :
+         {"--screenshots", "--home", "--app-arguments", "--no-table-access", "--editor"}) {
         if (has(given, flag)) {
             throw UsageError(std::string(flag) + " " + std::string(why));
         }

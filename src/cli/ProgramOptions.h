@@ -8,9 +8,11 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "cli/ShelfApplication.h"
+#include "cli/HomePreparation.h"
 
 namespace quorvane::cli {
 
@@ -36,6 +38,10 @@ struct ProgramOptions {
     std::optional<std::filesystem::path> scenario;
     std::optional<std::filesystem::path> script;
     std::optional<std::filesystem::path> screenshots;
+    // The simulated home to keep between runs; none: a temporary one for the run.
+    std::optional<std::filesystem::path> home;
+    // The words the application's first process is started with.
+    std::vector<std::string> applicationArguments;
     TableAccess tableAccess = TableAccess::remembered;
     FirstMode firstMode = FirstMode::shelf;
 

@@ -1,138 +1,134 @@
 #include "cli/ScriptCommand.h"
 
-#include <optional>
 #include <sstream>
 #include <string>
 
 #include "base/FileContents.h"
-#include "base/StringTable.h"
 #include "base/TaskEnvironment.h"
 #include "cli/ExitStatus.h"
-#include "cli/ShelfApplication.h"
+#include "cli/GivenHome.h"
+#include "cli/SessionSupervisor.h"
 #include "sim/Desktop.h"
-#include "sim/DesktopUser.h"
+#include "sim/files/HomeFolder.h"
 #include "sim/scenario/Scenario.h"
-#include "sim/script/ScriptPlayer.h"
 #include "sim/script/ScriptReader.h"
 
 namespace quorvane::cli {
 namespace {
 
-// Plays lines one by one; answers the exit status of the first failure, or 0.
-class Session {
-  public:
-    Session(const ScriptOptions& options, sim::Desktop& desktop, TaskEnvironment& env,
-            std::ostream& out, std::ostream& errors)
-        : where_(options.script ? options.script->string() + ":" : std::string("line ")),
-          player_(env, desktop, out, options.screenshots),
-          errors_(errors) {}
-
-    sim::ScriptPlayer& player() { return player_; }
-
-    // Answers the exit status; `acted` tells whether the line was an action that was done.
-    int play(const std::string& line, int number,
-             std::optional<sim::ScriptAction>* acted = nullptr) {
-        try {
-            const auto action = sim::ScriptReader::read(line);
-            if (action) {
-                player_.perform(*action);
-            }
-            if (acted) {
-                *acted = action;
-            }
-            return exitStatus::success;
-        } catch (const sim::ScriptError& error) {
-            return fail(number, error.what(), exitStatus::badInput);
-        } catch (const sim::UserActionError& error) {
-            return fail(number, error.what(), exitStatus::badInput);
-        } catch (const std::runtime_error& error) {
-            return fail(number, error.what(), exitStatus::cannotWrite);
-        }
-    }
-
-  private:
-    int fail(int number, const std::string& message, int status) {
-        errors_ << "quorvane: " << where_ << number << ": " << message << "\n";
-        return status;
-    }
-
-    std::string where_;
-    sim::ScriptPlayer player_;
-    std::ostream& errors_;
+// Why the run cannot start: the line and the status.
+struct Refusal {
+    std::string message;
+    int status;
 };
 
-int playFile(Session& session, std::istream& script) {
+// The script's lines as far as they can be judged before anything runs.
+struct ScriptCheck {
+    std::optional<Refusal> refusal;
+    // The last line that holds an action (0 when none does).
+    int lastActionLine = 0;
+};
+
+// A bad line after an action is reported when the run reaches it, with the actions before it
+// done; a bad line before any action refuses the run before the home is touched.
+ScriptCheck checkScript(const std::filesystem::path& path, const std::string& contents) {
+    ScriptCheck check;
+    std::istringstream lines(contents);
     std::string line;
-    for (int number = 1; std::getline(script, line); ++number) {
-        if (const int status = session.play(line, number)) {
-            return status;
+    bool malformedSeen = false;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        try {
+            if (sim::ScriptReader::read(line) && !malformedSeen) {
+                check.lastActionLine = number;
+            }
+        } catch (const sim::ScriptError& error) {
+            if (check.lastActionLine == 0) {
+                check.refusal =
+                    Refusal{path.string() + ":" + std::to_string(number) + ": " + error.what(),
+                            exitStatus::badInput};
+                return check;
+            }
+            if (!malformedSeen) {
+                check.lastActionLine = number;  // the process that reaches it reports it
+            }
+            malformedSeen = true;
         }
     }
-    return exitStatus::success;
+    return check;
 }
 
-// Goes on after a failed line, and ends with the status of the first one that failed.
-int playInteractively(Session& session, std::istream& in) {
-    session.player().printScreen();
-    int firstFailure = exitStatus::success;
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        std::optional<sim::ScriptAction> acted;
-        const int status = session.play(line, number, &acted);
-        if (status != exitStatus::success) {
-            firstFailure = firstFailure == exitStatus::success ? status : firstFailure;
-        } else if (acted && acted->kind != sim::ScriptAction::Kind::print) {
-            session.player().printScreen();
-        }
+// The scenario read, and a desktop built from it over a home of its own: what a scenario asks
+// of the desktop that it cannot have shows only then.
+std::optional<Refusal> checkScenario(const std::filesystem::path& path, sim::Scenario& scenario) {
+    try {
+        scenario = sim::Scenario::load(path);
+    } catch (const sim::ScenarioError& error) {
+        return Refusal{error.what(), exitStatus::ofScenario(error)};
     }
-    return firstFailure;
+    try {
+        TaskEnvironment env;
+        sim::Desktop desktop(env.loop(), scenario);
+        env.runUntilIdle();
+    } catch (const sim::ScenarioError& error) {
+        return Refusal{path.string() + ": " + error.what(), exitStatus::badInput};
+    } catch (const std::exception& error) {
+        return Refusal{std::string("cannot build the desktop: ") + error.what(),
+                       exitStatus::internal};
+    }
+    return std::nullopt;
+}
+
+int refuse(const Refusal& refusal, std::ostream& errors) {
+    errors << "quorvane: " << refusal.message << "\n";
+    return refusal.status;
 }
 
 }  // namespace
 
-int runScript(const ScriptOptions& options, std::istream& in, std::ostream& out,
-              std::ostream& errors) {
-    // The whole script is read first: a file that cannot be read runs nothing.
-    std::istringstream file;
+int runScript(const ScriptOptions& options, std::ostream& out, std::ostream& errors) {
+    std::optional<int> lastActionLine;
     if (options.script) {
         std::error_code error;
         const auto contents = readFileContents(*options.script, error);
         if (!contents) {
-            errors << "quorvane: " << options.script->string() << ": cannot be read ("
-                   << error.message() << ")\n";
-            return exitStatus::unreadable;
+            return refuse({options.script->string() + ": cannot be read (" + error.message() + ")",
+                           exitStatus::unreadable},
+                          errors);
         }
-        file.str(*contents);
+        const ScriptCheck check = checkScript(*options.script, *contents);
+        if (check.refusal) {
+            return refuse(*check.refusal, errors);
+        }
+        lastActionLine = check.lastActionLine;
     }
     sim::Scenario scenario;
-    try {
-        scenario = sim::Scenario::load(options.scenario);
-    } catch (const sim::ScenarioError& error) {
-        errors << "quorvane: " << error.what() << "\n";
-        return exitStatus::ofScenario(error);
+    if (const auto refusal = checkScenario(options.scenario, scenario)) {
+        return refuse(*refusal, errors);
     }
-    int status = exitStatus::success;
+    if (options.home) {
+        if (const auto refusal = GivenHome::make(*options.home)) {
+            return refuse({refusal->message, refusal->status}, errors);
+        }
+    }
+    std::optional<sim::HomeFolder> home;
     try {
-        TaskEnvironment env;
-        sim::Desktop::Options desktopOptions;
-        // As this very program, which the watcher of a hidden Settings instance is a copy of.
-        sim::Desktop desktop(env.loop(), scenario, desktopOptions);
-        env.runUntilIdle();
-        const StringTable strings =
-            StringTable::load(std::filesystem::path(QUORVANE_RESOURCE_DIR) / "strings",
-                              desktop.systemInfo().preferredLocalizations());
-        ShelfApplication application(env, desktop, strings, options.tableAccess);
-        application.begin(options.firstMode);
-        Session session(options, desktop, env, out, errors);
-        status = options.script ? playFile(session, file) : playInteractively(session, in);
-    } catch (const sim::ScenarioError& error) {
-        errors << "quorvane: " << options.scenario.string() << ": " << error.what() << "\n";
-        return exitStatus::badInput;
+        home.emplace(options.home ? sim::HomeFolder::given(*options.home)
+                                  : sim::HomeFolder::temporary());
+        HomePreparation::prepare(home->path(), scenario, options.tableAccess, options.firstMode);
     } catch (const std::exception& error) {
-        errors << "quorvane: cannot build the desktop: " << error.what() << "\n";
-        return exitStatus::internal;
+        return refuse(
+            {std::string("cannot prepare the home folder: ") + error.what(), exitStatus::internal},
+            errors);
     }
-    return status;
+
+    SessionArguments first;
+    first.scenario = options.scenario;
+    first.home = home->path();
+    first.script = options.script;
+    first.screenshots = options.screenshots;
+    first.applicationArguments = options.applicationArguments;
+    return SessionSupervisor(scenario.applicationName, lastActionLine, out, errors)
+        .run(std::move(first));
 }
 
 }  // namespace quorvane::cli

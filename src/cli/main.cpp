@@ -11,7 +11,6 @@
 #include "cli/ProcessModes.h"
 #include "cli/ProgramOptions.h"
 #include "cli/ScriptCommand.h"
-#include "sim/windows/Canvas.h"
 
 namespace {
 
@@ -34,16 +33,21 @@ constexpr std::string_view usage =
     "  --interactive         read the same actions from standard input, one a line, and\n"
     "                        print the screen after each\n"
     "  --screenshots DIR     where the script's screenshots go (default: screenshots)\n"
+    "  --home DIR            the simulated home folder, kept after the run (made when\n"
+    "                        missing); without it the run has a temporary one\n"
+    "  --app-arguments ARGS  the words (one argument, split at spaces) the application's\n"
+    "                        first process is started with\n"
     "  --no-table-access     start as if you had never let Quorvane change the menu bar's\n"
     "                        position table: the shelf then shows the hidden section for a\n"
-    "                        moment instead of moving an extra into view\n"
-    "  --editor              open the layout editor at the start, as the first launch\n"
-    "                        does, instead of folding the hidden extras away\n"
+    "                        moment instead of moving an extra into view (a fresh home only)\n"
+    "  --editor              start as the very first launch, which opens the layout editor\n"
+    "                        instead of folding the hidden extras away (a fresh home only)\n"
     "\n"
     "Exit status: 0 when all went well, 1 when positions cannot read its table, 64 for\n"
     "arguments it cannot follow, 65 for a scenario or script line that makes no sense, 66 for\n"
-    "a scenario or script that cannot be read, 70 when the desktop cannot be built, 74 when a\n"
-    "screenshot cannot be written.\n";
+    "a scenario or script that cannot be read, 70 when the desktop cannot be built or the\n"
+    "application's process ended without a word, 73 for a home folder that cannot be made,\n"
+    "74 when a screenshot cannot be written, 77 for a home folder that is not your own.\n";
 
 int runAction(const quorvane::cli::ProgramOptions& options) {
     using Action = quorvane::cli::ProgramOptions::Action;
@@ -61,13 +65,11 @@ int runAction(const quorvane::cli::ProgramOptions& options) {
             return quorvane::cli::printMenuBar(scenario, std::cout, std::cerr);
         case Action::script:
         case Action::interactive: {
-            const int status = quorvane::cli::runScript(
+            return quorvane::cli::runScript(
                 {scenario, options.script, options.screenshots.value_or("screenshots"),
-                 options.tableAccess, options.firstMode},
-                std::cin, std::cout, std::cerr);
-            // The program ends here: nothing draws any more.
-            quorvane::sim::Canvas::releaseFontCaches();
-            return status;
+                 options.home, options.applicationArguments, options.tableAccess,
+                 options.firstMode},
+                std::cout, std::cerr);
         }
     }
     return 0;
