@@ -95,9 +95,6 @@ class SessionRun {
         });
         platform::Platform platform = desktop.platform();
         runApplication({env.loop(), platform, strings});
-        // A process that ends normally hands what it set in its user defaults to the system on
-        // the way out, as the system's preferences keep them; a crash never gets here.
-        desktop.userDefaults().synchronize();
         return report;
     }
 

@@ -80,6 +80,9 @@ void DesktopWindowHost::activateApplication() {
 }
 
 void DesktopWindowHost::applicationTerminated() {
+    // The system keeps what a normally ending application set in its defaults; only a process
+    // that dies loses what it did not synchronise.
+    defaults_.synchronize();
     auto world = world_.lock();
     for (std::uint64_t item : world.menuBar().itemsOf(world_.ownProcessIdentifier())) {
         world.menuBar().remove(item);

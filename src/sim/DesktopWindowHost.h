@@ -43,7 +43,8 @@ class DesktopWindowHost final : public WindowServerHost {
     void mainMenuTitlesChanged(const std::vector<std::string>& titles) override {
         world_.setOwnMenus(titles);
     }
-    // Its status items leave the menu bar, and the next application becomes frontmost.
+    // Its defaults are written out, its status items leave the menu bar, and the next
+    // application becomes frontmost.
     void applicationTerminated() override;
     platform::Image applicationIcon() override;
     std::uint32_t allocateWindowNumber() override;

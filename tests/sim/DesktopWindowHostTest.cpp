@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "sim/UserInterfaceDesktop.h"
+#include "sim/files/SimFaults.h"
+#include "sim/files/SimUserDefaults.h"
 
 namespace quorvane::sim::test {
 namespace {
@@ -59,6 +61,22 @@ TEST_F(DesktopWindowHostTest, TerminatingTakesTheStatusItemsAwayAndActivatesTheN
     EXPECT_TRUE(application().isTerminated());
     EXPECT_FALSE(world().findItem("Own"));
     EXPECT_EQ(world().lock().applications().frontmostPid(), 310);
+}
+
+// What the application set without synchronising survives its normal end, not its death.
+TEST_F(DesktopWindowHostTest, TerminatingWritesTheDefaultsOut) {
+    startDesktop();
+    desktop().userDefaults().set("hasShownLayoutEditor", PropertyList(true));
+    const auto onDisk = [&] {
+        SimFaults faults;
+        return SimUserDefaults(desktop().home(), *desktop().systemInfo().mainBundleIdentifier(),
+                               faults)
+            .boolean("hasShownLayoutEditor");
+    };
+    EXPECT_FALSE(onDisk()) << "not yet written";
+    application().terminate();
+    env.runUntilIdle();
+    EXPECT_TRUE(onDisk());
 }
 
 TEST_F(DesktopWindowHostTest, TheApplicationIsAnAccessoryAndDrawsItsOwnIcon) {

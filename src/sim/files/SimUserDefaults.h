@@ -5,7 +5,8 @@
 // at once; `synchronize` writes them out (replacing the file in one step, owner-only) and reads
 // the file back, so what a later reading gives is what reached the disk. When the file cannot be
 // written or read back, the values in memory stay as they were and the synchronisation fails. A
-// process that ends without synchronising loses what it set since.
+// process that dies without synchronising loses what it set since; one that terminates
+// normally has them written out (DesktopWindowHost).
 
 #include <filesystem>
 #include <string>
