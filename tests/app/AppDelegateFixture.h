@@ -25,6 +25,7 @@
 #include "sim/windows/SimAlert.h"
 #include "sim/windows/SimApplication.h"
 #include "sim/windows/WindowServer.h"
+#include "support/ItemLookup.h"
 #include "support/RememberedTableAccess.h"
 
 namespace quorvane::test {
@@ -99,13 +100,7 @@ class AppDelegateTest : public testing::Test {
 
     // The identifier the model read for the item with that title.
     std::string id(std::string_view title) {
-        for (const auto& item : model().observedItems().get()) {
-            if (item.title == title) {
-                return item.id;
-            }
-        }
-        ADD_FAILURE() << "no item read as " << title;
-        return {};
+        return test::idOfTitle(model().observedItems().get(), title);
     }
     // One pending move in the editor.
     void moveToHidden(std::string_view title) {

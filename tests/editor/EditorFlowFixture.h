@@ -28,6 +28,7 @@
 #include "shelf/HiddenItemsShelf.h"
 #include "sim/Desktop.h"
 #include "sim/scenario/Scenario.h"
+#include "support/ItemLookup.h"
 #include "support/LaunchedApplication.h"
 #include "support/RememberedTableAccess.h"
 #include "visibility/LegacySwitchRecovery.h"
@@ -178,13 +179,7 @@ class EditorFlowTest : public testing::Test {
 
     // The identifier of the item the model read under that title.
     std::string id(std::string_view title) {
-        for (const auto& item : model_->observedItems().get()) {
-            if (item.title == title) {
-                return item.id;
-            }
-        }
-        ADD_FAILURE() << "no item read as " << title;
-        return {};
+        return test::idOfTitle(model_->observedItems().get(), title);
     }
 
     // The bar as the simulator lays it out, in the text form of the scenario (without "!").

@@ -28,6 +28,7 @@
 #include "sim/windows/SimLabel.h"
 #include "sim/windows/SimView.h"
 #include "sim/windows/SimWindow.h"
+#include "support/ItemLookup.h"
 #include "support/LaunchedApplication.h"
 #include "support/RememberedTableAccess.h"
 
@@ -82,13 +83,7 @@ class EditorWindowTest : public testing::Test {
 
     // The identifier the model read for the item with that title.
     std::string id(std::string_view title) {
-        for (const auto& item : model().observedItems().get()) {
-            if (item.title == title) {
-                return item.id;
-            }
-        }
-        ADD_FAILURE() << "no item read as " << title;
-        return {};
+        return test::idOfTitle(model().observedItems().get(), title);
     }
     std::string tile(std::string_view title) { return "Quorvane.item." + id(title); }
     // Items by title, hidden | between | visible, left to right.

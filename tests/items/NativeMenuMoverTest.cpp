@@ -14,6 +14,7 @@
 #include "items/NativeMenuError.h"
 #include "items/NativeMenuItems.h"
 #include "sim/Desktop.h"
+#include "support/ItemLookup.h"
 
 namespace quorvane {
 namespace {
@@ -331,13 +332,7 @@ class NativeMenuMoverFlowTest : public test::MenuBarDesktopTest {
         if (!last_) {
             last_ = read();
         }
-        for (const auto& item : last_->items) {
-            if (item.title == title) {
-                return item.id;
-            }
-        }
-        ADD_FAILURE() << "no item " << title;
-        return {};
+        return test::idOfTitle(last_->items, title);
     }
 
     Task<NativeMenuSnapshot> moveTask(std::string_view title, Section to,
