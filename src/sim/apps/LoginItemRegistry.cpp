@@ -57,8 +57,8 @@ void LoginItemRegistry::changeOrFail(LoginItemStatus status) {
     try {
         change(status);
     } catch (const PropertyListError& error) {
-        throw LoginItemError("recordFailed", std::string("The login item could not be saved. ") +
-                                                 error.what());
+        throw LoginItemError("recordFailed",
+                             std::string("The login item could not be saved. ") + error.what());
     }
 }
 

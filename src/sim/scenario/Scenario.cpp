@@ -433,8 +433,8 @@ Scenario Scenario::parse(std::string_view json) {
     const Json root = parseDocument(json, where);
     checkKeys(root, where,
               {"system", "this", "screens", "menuBarScreen", "pointer", "heldModifiers",
-               "heldMouseButtons", "applications", "installed", "settings", "loginItem", "positions",
-               "order"});
+               "heldMouseButtons", "applications", "installed", "settings", "loginItem",
+               "positions", "order"});
     Scenario result;
     if (const Json* described = member(root, "system")) {
         readSystem(*described, at(where, "system"), result);

@@ -97,10 +97,9 @@ void SystemSettings::launchUserInstance() {
 
 std::int32_t SystemSettings::openLoginItems() {
     const auto running = instances();
-    const std::int32_t pid = running.empty()
-                                 ? parts_.processes.launch(settingsApplication(false),
-                                                           ProcessRole::other)
-                                 : running.front();
+    const std::int32_t pid =
+        running.empty() ? parts_.processes.launch(settingsApplication(false), ProcessRole::other)
+                        : running.front();
     if (!pid) {
         return 0;
     }
