@@ -139,8 +139,10 @@ TEST_F(LoginItemsTest, ApprovalInSettingsEnablesOnlyAnItemThatWaitsForIt) {
     desktop().user().approveLogin();
     EXPECT_EQ(items().status(), LoginItemStatus::enabled);
     EXPECT_THROW(desktop().user().approveLogin(), UserActionError) << "approved already";
-    startWith(R"({ "status": "requiresApproval" })");
+    startWith(R"({ "status": "requiresApproval", "registration": "requiresApproval" })");
     EXPECT_EQ(items().status(), LoginItemStatus::enabled) << "kept for a later desktop";
+    items().registerMainApplication();
+    EXPECT_EQ(items().status(), LoginItemStatus::enabled) << "allowed once, allowed still";
 }
 
 TEST_F(LoginItemsTest, ADamagedRecordLeavesTheScenariosStatusAndIsReplaced) {
