@@ -155,6 +155,19 @@ TEST_F(LoginItemsTest, ADamagedRecordLeavesTheScenariosStatusAndIsReplaced) {
     EXPECT_EQ(items().status(), LoginItemStatus::enabled);
 }
 
+TEST_F(LoginItemsTest, AChangeTheSystemCannotRecordIsRefusedAndChangesNothing) {
+    startWith(R"({ "status": "requiresApproval" })");
+    // A file where the record's folder belongs.
+    const fs::path folder = loginItemsFile(home.path()).parent_path();
+    fs::create_directories(folder.parent_path());
+    std::ofstream(folder) << "in the way";
+    const auto refused = refusal([&] { items().unregisterMainApplication(); });
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->starts_with("The login item could not be saved.")) << *refused;
+    EXPECT_THROW(desktop().user().approveLogin(), UserActionError);
+    EXPECT_EQ(items().status(), LoginItemStatus::requiresApproval);
+}
+
 TEST_F(LoginItemsTest, TheSettingsShortcutBringsSettingsForwardAtLoginItems) {
     for (const bool settingsRunning : {false, true}) {
         SCOPED_TRACE(settingsRunning ? "Settings runs" : "Settings does not run");
