@@ -363,8 +363,9 @@ void AppDelegate::openMenu(platform::StatusBarButton& button) {
     const StringTable& strings = services_.strings;
     auto menu = ui.makeMenu("");
     const bool shelfOpen = bar_->shelf().isPanelVisible();
-    menu->addItem(menuItem(strings.text(shelfOpen ? "action.collapse" : "action.expand"),
-                           Action::toggleFold, ""));
+    menu->addItem(
+        menuItem(shelfOpen ? strings.text("action.collapse") : strings.text("action.expand"),
+                 Action::toggleFold, ""));
     menu->addItem(menuItem(strings.text("menu.editor"), Action::showEditor, ""));
     menu->addItem(ui.makeSeparatorItem());
     // The update items go here.
@@ -381,11 +382,11 @@ void AppDelegate::openMenu(platform::StatusBarButton& button) {
 
 std::shared_ptr<platform::MenuItem> AppDelegate::loginMenuItem() {
     const auto status = services_.platform.loginItems.status();
-    auto item =
-        menuItem(services_.strings.text(status == platform::LoginItemStatus::requiresApproval
-                                            ? "menu.approveLogin"
-                                            : "menu.login"),
-                 Action::changeLogin, "");
+    const StringTable& strings = services_.strings;
+    auto item = menuItem(status == platform::LoginItemStatus::requiresApproval
+                             ? strings.text("menu.approveLogin")
+                             : strings.text("menu.login"),
+                         Action::changeLogin, "");
     item->setState(status == platform::LoginItemStatus::enabled ? platform::ControlState::on
                                                                 : platform::ControlState::off);
     return item;
