@@ -60,7 +60,8 @@ void AppDelegate::wireCallbacks() {
     updates_.setPostponeRestart(weakly(self, [](AppDelegate& app, std::function<void()> relaunch) {
         return app.postponeRestart(std::move(relaunch));
     }));
-    // showMenu comes with the status menu.
+    bar_->setShowMenu(weakly(
+        self, [](AppDelegate& app, platform::StatusBarButton& button) { app.openMenu(button); }));
     bar_->setWarnAboutOrder(weakly(self, [](AppDelegate& app) {
         const StringTable& strings = app.services_.strings;
         app.alerts_.show(strings.text("order.title"), strings.text("order.detail"));
@@ -351,8 +352,89 @@ void AppDelegate::installMainMenu() {
     services_.platform.application.setMainMenu(std::move(menu));
 }
 
+// ---------------------------------------------------------------------------------------------
+// Status menu
+
+void AppDelegate::openMenu(platform::StatusBarButton& button) {
+    if (!bar_) {
+        return;
+    }
+    auto& ui = services_.platform.userInterface;
+    const StringTable& strings = services_.strings;
+    auto menu = ui.makeMenu("");
+    const bool shelfOpen = bar_->shelf().isPanelVisible();
+    menu->addItem(
+        menuItem(shelfOpen ? strings.text("action.collapse") : strings.text("action.expand"),
+                 Action::toggleFold, ""));
+    menu->addItem(menuItem(strings.text("menu.editor"), Action::showEditor, ""));
+    menu->addItem(ui.makeSeparatorItem());
+    // The update items go here.
+    menu->addItem(ui.makeSeparatorItem());
+    menu->addItem(loginMenuItem());
+    menu->addItem(ui.makeSeparatorItem());
+    menu->addItem(menuItem(strings.text("menu.quit"), Action::quit, "q"));
+    // Just below the button, whichever way its coordinates run.
+    const Rect bounds = button.bounds();
+    const Point at{0, button.isFlipped() ? bounds.maxY() + 4 : bounds.minY() - 4};
+    // The chosen item's action runs by itself; nothing waits for the answer.
+    (void)menu->popUp(nullptr, at, button);
+}
+
+std::shared_ptr<platform::MenuItem> AppDelegate::loginMenuItem() {
+    const auto status = services_.platform.loginItems.status();
+    const StringTable& strings = services_.strings;
+    auto item = menuItem(status == platform::LoginItemStatus::requiresApproval
+                             ? strings.text("menu.approveLogin")
+                             : strings.text("menu.login"),
+                         Action::changeLogin, "");
+    item->setState(status == platform::LoginItemStatus::enabled ? platform::ControlState::on
+                                                                : platform::ControlState::off);
+    return item;
+}
+
+void AppDelegate::toggleFold() {
+    if (bar_) {
+        bar_->toggleShelf();
+    }
+}
+
+void AppDelegate::changeLogin() {
+    auto& loginItems = services_.platform.loginItems;
+    using platform::LoginItemStatus;
+    try {
+        switch (loginItems.status()) {
+            case LoginItemStatus::requiresApproval:
+                // Registering again would not help: only the user can allow it there.
+                loginItems.openSystemSettingsLoginItems();
+                return;
+            case LoginItemStatus::enabled:
+                loginItems.unregisterMainApplication();
+                return;
+            case LoginItemStatus::notRegistered:
+            case LoginItemStatus::notFound:
+                loginItems.registerMainApplication();
+                if (loginItems.status() == LoginItemStatus::requiresApproval) {
+                    loginItems.openSystemSettingsLoginItems();
+                }
+                return;
+        }
+    } catch (const Error& error) {
+        showLoginError(error);
+    }
+}
+
+void AppDelegate::showLoginError(const Error& error) {
+    const StringTable& strings = services_.strings;
+    alerts_.show(strings.text("login.error"),
+                 strings.text("login.advice") + "\n\n" + error.localizedDescription(strings));
+}
+
 void AppDelegate::performAction(std::string_view action, platform::MenuItem&) {
-    if (action == Action::showEditor) {
+    if (action == Action::toggleFold) {
+        toggleFold();
+    } else if (action == Action::changeLogin) {
+        changeLogin();
+    } else if (action == Action::showEditor) {
         showEditor();
     } else if (action == Action::closeEditor) {
         closeEditor();

@@ -18,6 +18,7 @@
 #include "app/AppUpdates.h"
 #include "app/ApplicationAlerts.h"
 #include "app/LayoutEditorWindow.h"
+#include "base/Error.h"
 #include "base/RunLoop.h"
 #include "base/StringTable.h"
 #include "base/Task.h"
@@ -29,6 +30,7 @@
 #include "platform/Application.h"
 #include "platform/Menu.h"
 #include "platform/Platform.h"
+#include "platform/StatusBar.h"
 #include "platform/Window.h"
 #include "shelf/HiddenItemsShelf.h"
 
@@ -55,6 +57,8 @@ class AppDelegate : public platform::ApplicationDelegate,
         static constexpr std::string_view showEditor = "showEditor";
         static constexpr std::string_view closeEditor = "closeEditor";
         static constexpr std::string_view quit = "quit";
+        static constexpr std::string_view toggleFold = "toggleFold";
+        static constexpr std::string_view changeLogin = "changeLogin";
     };
 
     static std::shared_ptr<AppDelegate> make(Services services);
@@ -86,6 +90,12 @@ class AppDelegate : public platform::ApplicationDelegate,
     void finishEditing();
     void reopenEditor();
     void installMainMenu();
+    // The status menu, under the button; nothing before the launch made the controller.
+    void openMenu(platform::StatusBarButton& button);
+    void toggleFold();
+    // Switches open at login, through System Settings where the system wants the user's
+    // approval; a failure is shown as an alert.
+    void changeLogin();
     void quit();
 
     // None until the launch made them.
@@ -115,6 +125,8 @@ class AppDelegate : public platform::ApplicationDelegate,
     void bringEditorToFront();
     std::shared_ptr<platform::MenuItem> menuItem(std::string title, std::string_view action,
                                                  std::string keyEquivalent);
+    std::shared_ptr<platform::MenuItem> loginMenuItem();
+    void showLoginError(const Error& error);
     void finished(bool confirmed);
     bool postponeRestart(std::function<void()> relaunch);
     Task<void> reopen();

@@ -12,6 +12,7 @@
 #include "platform/FileAccess.h"
 #include "platform/Graphics.h"
 #include "platform/InputEvents.h"
+#include "platform/LoginItems.h"
 #include "platform/OpenPanel.h"
 #include "platform/Preferences.h"
 #include "platform/Processes.h"
@@ -43,6 +44,7 @@ struct Platform {
     Processes& processes;
     ApplicationBundles& bundles;
     ApplicationLauncher& launcher;
+    LoginItems& loginItems;
 };
 
 }  // namespace quorvane::platform

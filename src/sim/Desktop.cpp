@@ -49,6 +49,7 @@ Desktop::Desktop(RunLoop& loop, const Scenario& scenario, Options options)
       openPanel_(files_),
       bundles_(*world_),
       launcher_(*world_, systemInfo_, std::move(options.instanceLauncher)),
+      loginItems_(*world_),
       windowHost_(*world_, screens_, userDefaults_),
       windowSystem_(loop, windowHost_, world_->windowList()),
       openPanelSheet_(windowSystem_.server()),
@@ -93,7 +94,8 @@ platform::Platform Desktop::platform() {
                               windowSystem_.eventMonitors(),
                               processes_,
                               bundles_,
-                              launcher_};
+                              launcher_,
+                              loginItems_};
 }
 
 std::string Desktop::renderMenuBars() {

@@ -32,6 +32,7 @@
 #include "sim/apps/PosixProcesses.h"
 #include "sim/apps/SimApplicationBundles.h"
 #include "sim/apps/SimApplicationLauncher.h"
+#include "sim/apps/SimLoginItems.h"
 #include "sim/apps/SimWorkspace.h"
 #include "sim/ax/SimAccessibility.h"
 #include "sim/files/HomeFolder.h"
@@ -104,6 +105,7 @@ class Desktop {
     PosixProcesses& processes() { return processes_; }
     SimApplicationBundles& bundles() { return bundles_; }
     SimApplicationLauncher& launcher() { return launcher_; }
+    SimLoginItems& loginItems() { return loginItems_; }
     WindowSystem& windowSystem() { return windowSystem_; }
     // The simulated user, and what the displays show.
     DesktopUser& user() { return user_; }
@@ -134,6 +136,7 @@ class Desktop {
     SimOpenPanel openPanel_;
     SimApplicationBundles bundles_;
     SimApplicationLauncher launcher_;
+    SimLoginItems loginItems_;
     DesktopWindowHost windowHost_;
     WindowSystem windowSystem_;
     OpenPanelSheet openPanelSheet_;

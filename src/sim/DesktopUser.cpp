@@ -408,6 +408,19 @@ void DesktopUser::activate(std::string_view name) {
     settle();
 }
 
+void DesktopUser::approveLogin() {
+    try {
+        if (!world_.approveLoginItem()) {
+            throw UserActionError(
+                "the login item does not wait for approval in System Settings' Login Items");
+        }
+    } catch (const PropertyListError& error) {
+        throw UserActionError(std::string("the system cannot record the approval: ") +
+                              error.what());
+    }
+    settle();
+}
+
 void DesktopUser::grant(PrivacyService service) {
     try {
         world_.grant(service);

@@ -109,6 +109,9 @@ class DesktopUser {
     void activate(std::string_view name);
     // Allows this application the service in System Settings' privacy pane.
     void grant(PrivacyService service);
+    // Switches this application's login item on in System Settings' Login Items, which only an
+    // item waiting for approval needs.
+    void approveLogin();
     // Types command-Q, as into the active application's main menu; this application is
     // activated first when it is not active, as clicking its window would.
     void quit();

@@ -4,10 +4,12 @@
 // launch) on a simulated desktop on virtual time, with what an earlier run left in the user
 // defaults and the process arguments chosen per test. A new instance of the application that it
 // starts is recorded (its arguments) and answers the process identifier the test gives, or none.
+// The scenario's login item and the home folder (by default a fresh one) are the test's too.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +45,7 @@ class AppDelegateTest : public testing::Test {
         options.processIdentifier = editorOwnPid;
         options.processProgram = QUORVANE_BINARY;
         options.arguments = std::move(arguments);
+        options.home = home;
         options.instanceLauncher = [this](const std::vector<std::string>& instanceArguments) {
             launches.push_back(instanceArguments);
             if (duringLaunch) {
@@ -50,8 +53,9 @@ class AppDelegateTest : public testing::Test {
             }
             return newInstance;
         };
-        desktop_ = std::make_unique<sim::Desktop>(
-            env.loop(), sim::Scenario::parse(barDesktop(bar, version)), options);
+        auto scenario = sim::Scenario::parse(barDesktop(bar, version));
+        scenario.loginItem = loginItem;
+        desktop_ = std::make_unique<sim::Desktop>(env.loop(), scenario, options);
         platform_ = std::make_unique<platform::Platform>(desktop_->platform());
         if (desktop_->world().usesPositionTable()) {
             ASSERT_TRUE(rememberTableAccess(*desktop_, platform_->userDefaults));
@@ -128,6 +132,10 @@ class AppDelegateTest : public testing::Test {
     std::unique_ptr<sim::Desktop> desktop_;
     std::unique_ptr<platform::Platform> platform_;
     std::shared_ptr<AppDelegate> application_;
+
+    // What the next desktop's scenario says of the login item, and the home it is built on.
+    sim::ScenarioLoginItem loginItem;
+    std::optional<std::filesystem::path> home;
 
     // What new instances were started with, and what the system answers for the next one.
     std::vector<std::vector<std::string>> launches;

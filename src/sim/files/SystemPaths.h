@@ -26,6 +26,13 @@ inline std::filesystem::path privacyGrantsFile(const std::filesystem::path& home
     return systemRoot(home) / "Library/Application Support/com.apple.TCC/Grants.plist";
 }
 
+// The login items the system registered, with their status (the system keeps them, not the
+// application).
+inline std::filesystem::path loginItemsFile(const std::filesystem::path& home) {
+    return systemRoot(home) /
+           "Library/Application Support/com.apple.backgroundtaskmanagement/LoginItems.plist";
+}
+
 // The application's user defaults, persisted as a property list.
 inline std::filesystem::path userDefaultsFile(const std::filesystem::path& home,
                                               const std::string& bundleIdentifier) {

@@ -8,7 +8,7 @@
 namespace quorvane::sim {
 namespace {
 
-std::string number(double value) {
+std::string displayNumber(double value) {
     std::ostringstream out;
     out << (std::round(value) == value ? value : std::round(value * 10) / 10);
     return out.str();
@@ -76,9 +76,9 @@ std::string MenuBarRenderer::lineLabel(const PlacedItem& item) {
 
 std::string MenuBarRenderer::renderLine(const MenuBarView& bar) {
     std::ostringstream out;
-    out << "Display " << bar.screen + 1 << " \"" << bar.name << "\" " << number(bar.frame.width)
-        << "x" << number(bar.frame.height) << " at (" << number(bar.frame.x) << ","
-        << number(bar.frame.y) << "):";
+    out << "Display " << bar.screen + 1 << " \"" << bar.name << "\" "
+        << displayNumber(bar.frame.width) << "x" << displayNumber(bar.frame.height) << " at ("
+        << displayNumber(bar.frame.x) << "," << displayNumber(bar.frame.y) << "):";
     LineWriter line(out, bar);
     // Menu titles follow each other without blank space between them.
     for (const MenuTitle& menu : bar.menus) {

@@ -24,6 +24,7 @@
 #include "platform/InputEvents.h"
 #include "platform/SystemInfo.h"
 #include "sim/menubar/WeightOrder.h"
+#include "sim/scenario/ScenarioLoginItem.h"
 #include "sim/scenario/ScenarioSettings.h"
 
 namespace quorvane::sim {
@@ -173,6 +174,8 @@ struct Scenario {
 
     // System Settings and its Menu Bar pane.
     ScenarioSettings settings;
+    // This application's login item.
+    ScenarioLoginItem loginItem;
 
     // 27.0.0 and later: the position table (key → weight).
     std::map<std::string, double, std::less<>> positions;

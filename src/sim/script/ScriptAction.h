@@ -37,6 +37,7 @@ struct ScriptAction {
         reopen,
         activate,
         grant,
+        approveLogin,
         quit,
         crash,
         positions

@@ -75,6 +75,9 @@ void ScriptPlayer::perform(const ScriptAction& action) {
         case Kind::grant:
             user.grant(action.service);
             break;
+        case Kind::approveLogin:
+            user.approveLogin();
+            break;
         case Kind::quit:
             user.quit();
             break;

@@ -22,8 +22,8 @@ struct Token {
 
 constexpr std::string_view actionList =
     "click, right-click, command-click, press, move, release, drag, command-drag, scroll, key, "
-    "choose, answer, choose-file, cancel-panel, reopen, activate, grant, quit, wait, print, "
-    "screenshot, positions, crash";
+    "choose, answer, choose-file, cancel-panel, reopen, activate, grant, approve-login, quit, "
+    "wait, print, screenshot, positions, crash";
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r';
@@ -526,6 +526,9 @@ std::optional<ScriptAction> ScriptReader::read(std::string_view line) {
     }
     if (name == "grant") {
         return grant(words);
+    }
+    if (name == "approve-login") {
+        return bare(Kind::approveLogin, words);
     }
     if (name == "quit") {
         return bare(Kind::quit, words);

@@ -95,6 +95,23 @@ void SystemSettings::launchUserInstance() {
     }
 }
 
+std::int32_t SystemSettings::openLoginItems() {
+    const auto running = instances();
+    const std::int32_t pid =
+        running.empty() ? parts_.processes.launch(settingsApplication(false), ProcessRole::other)
+                        : running.front();
+    if (!pid) {
+        return 0;
+    }
+    if (showingLoginItems_.insert(pid).second) {
+        parts_.windows.addWindow(pid, platform::windowLevel::normal, windowFrame,
+                                 std::string(loginItemsTitle));
+    }
+    parts_.processes.activate(pid);
+    ++loginItemsOpenings_;
+    return pid;
+}
+
 std::vector<std::int32_t> SystemSettings::instances() const {
     std::vector<std::int32_t> result;
     for (const ApplicationState& application : parts_.applications.all()) {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,7 @@ class SystemSettings {
     static constexpr std::string_view bundlePath = "/System/Applications/System Settings.app";
     static constexpr std::string_view menuBarPaneURL =
         "x-apple.systempreferences:com.apple.ControlCenter-Settings.extension";
+    static constexpr std::string_view loginItemsTitle = "Login Items";
     static constexpr std::string_view headingKey = "Allow in the Menu Bar";
     static constexpr std::string_view headingTablePath =
         "/System/Library/ExtensionKit/Extensions/ControlCenterSettings.appex/Contents/Resources/"
@@ -62,6 +64,12 @@ class SystemSettings {
     void installFiles(const std::filesystem::path& systemRoot) const;
     // Starts the user's own instance, when the scenario has one.
     void launchUserInstance();
+
+    // Brings Settings forward at its Login Items, in the instance that runs (the first) or in a
+    // new one of the user's; answers that instance.
+    std::int32_t openLoginItems();
+    // How often Login Items were brought forward.
+    int loginItemsOpenings() const { return loginItemsOpenings_; }
 
     // The workspace opens `url` with Settings: answers the instance that opened it, or none.
     std::optional<std::int32_t> open(std::string_view url,
@@ -96,6 +104,9 @@ class SystemSettings {
     Parts parts_;
     std::string heading_;
     std::vector<Switch> switches_;
+    // The instances that show Login Items in a window of their own.
+    std::set<std::int32_t> showingLoginItems_;
+    int loginItemsOpenings_ = 0;
 };
 
 }  // namespace quorvane::sim

@@ -18,6 +18,8 @@ World::World(RunLoop& loop, const Scenario& scenario, Options options)
       records_(options_.applicationRecords),
       table_(menuBarPositionFile(options_.home)),
       grants_(privacyGrantsFile(options_.home)),
+      loginItems_(scenario.loginItem, LoginItemsFile(loginItemsFile(options_.home)),
+                  bundleIdentifier_),
       permissions_{scenario.accessibilityTrusted, scenario.postEventAccess,
                    scenario.grantPostEventAccessOnRequest, 0, 0},
       displays_(scenario.screens, scenario.menuBarScreen, scenario.statusBarThickness, scheduler_),
@@ -291,6 +293,30 @@ void World::setSwitchAllowed(std::string_view label, bool allowed) {
 
 int World::switchPresses(std::string_view label) {
     return lock().settings().presses(label);
+}
+
+platform::LoginItemStatus World::loginItemStatus() {
+    return lock().loginItems().status();
+}
+
+void World::registerLoginItem() {
+    lock().loginItems().registerItem();
+}
+
+void World::unregisterLoginItem() {
+    lock().loginItems().unregisterItem();
+}
+
+bool World::approveLoginItem() {
+    return lock().loginItems().approve();
+}
+
+void World::openLoginItemsSettings() {
+    lock().settings().openLoginItems();
+}
+
+int World::loginItemsOpenings() {
+    return lock().settings().loginItemsOpenings();
 }
 
 std::uint64_t World::addExtra(std::int32_t pid, const ScenarioExtra& extra) {

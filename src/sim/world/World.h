@@ -34,11 +34,13 @@
 #include "base/RunLoop.h"
 #include "platform/Accessibility.h"
 #include "platform/InputEvents.h"
+#include "platform/LoginItems.h"
 #include "platform/SystemInfo.h"
 #include "platform/Workspace.h"
 #include "sim/apps/ApplicationRecords.h"
 #include "sim/apps/Applications.h"
 #include "sim/apps/ChildProcesses.h"
+#include "sim/apps/LoginItemRegistry.h"
 #include "sim/apps/ProcessIdentifiers.h"
 #include "sim/apps/ProcessManager.h"
 #include "sim/ax/ElementTree.h"
@@ -89,6 +91,7 @@ class World {
         ProcessManager& processes() const { return world_.processes_; }
         ChildProcesses& children() const { return world_.children_; }
         SystemSettings& settings() const { return world_.settings_; }
+        LoginItemRegistry& loginItems() const { return world_.loginItems_; }
         MenuBar& menuBar() const { return world_.menuBar_; }
         // The list has a lock of its own, taken after the world's.
         WindowList& windowList() const { return world_.windowList_; }
@@ -203,6 +206,18 @@ class World {
     void setSwitchAllowed(std::string_view label, bool allowed);
     int switchPresses(std::string_view label);
 
+    // This application's login item, as its service and the user change it.
+    platform::LoginItemStatus loginItemStatus();
+    // Throw LoginItemError; nothing changes then.
+    void registerLoginItem();
+    void unregisterLoginItem();
+    // The user switches it on in Settings' Login Items: false, changing nothing, unless it waits
+    // for approval. Throws PropertyListError when the system cannot record it.
+    bool approveLoginItem();
+    // The service's shortcut: Settings comes forward at its Login Items.
+    void openLoginItemsSettings();
+    int loginItemsOpenings();
+
     // Status items of other applications.
     std::uint64_t addExtra(std::int32_t pid, const ScenarioExtra& extra);
     void removeExtra(std::uint64_t statusItem);
@@ -273,6 +288,7 @@ class World {
     ApplicationRecords records_;
     PositionTableFile table_;
     PrivacyGrantsFile grants_;
+    LoginItemRegistry loginItems_;
     Permissions permissions_;
     InjectedFaults faults_;
     Displays displays_;

@@ -69,6 +69,15 @@ TEST(ScenarioTest, MalformedScenariosAreRefusedWithTheirPlace) {
         {withScreen(R"("heldModifiers": ["hyper"])"), "unknown modifier"},
         {withScreen(R"("menuBarScreen": 1)"), "scenario.menuBarScreen"},
         {withScreen(R"("positions": {"k": "high"})"), "scenario.positions.k: expected a number"},
+        {withScreen(R"("loginItem": {"status": "on"})"),
+         "scenario.loginItem.status: expected \"notRegistered\", \"enabled\" or "
+         "\"requiresApproval\""},
+        {withScreen(R"("loginItem": {"registration": "maybe"})"),
+         "scenario.loginItem.registration: expected \"succeeds\", \"requiresApproval\" or "
+         "\"fails\""},
+        {withScreen(R"("loginItem": {"unregistration": true})"),
+         "scenario.loginItem.unregistration"},
+        {withScreen(R"("loginItem": {"approval": "yes"})"), "unknown key \"approval\""},
     };
     for (const auto& c : cases) {
         expectRefused(c);

@@ -147,6 +147,8 @@ TEST_F(ScriptPlayerTest, ActionsAroundTheApplicationReachTheSimulatedUser) {
         {"cancel-panel", "no open panel is shown"},
         {"quit", "this application has no main menu to quit from"},
         {"activate Safari", "no running application is called \"Safari\""},
+        {"approve-login",
+         "the login item does not wait for approval in System Settings' Login Items"},
     };
     for (const auto& [line, message] : refused) {
         EXPECT_EQ(refusal(line), message) << line;

@@ -73,6 +73,7 @@ std::string describe(const ScriptAction& action) {
         case Kind::windowScreenshot:
         case Kind::cancelPanel:
         case Kind::reopen:
+        case Kind::approveLogin:
         case Kind::quit:
         case Kind::crash:
         case Kind::positions:
@@ -180,6 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                  described(Kind::activate, "<System Settings>")},
         LineCase{"grantAccessibility", "grant accessibility", described(Kind::grant, "0")},
         LineCase{"grantEventAccess", "grant event-access", described(Kind::grant, "1")},
+        LineCase{"approveLogin", "approve-login", described(Kind::approveLogin)},
         LineCase{"quit", "quit", described(Kind::quit)},
         LineCase{"crash", "crash", described(Kind::crash)},
         LineCase{"positions", "positions", described(Kind::positions)}),
@@ -195,8 +197,9 @@ class BadScriptLineTest : public ::testing::TestWithParam<LineCase> {};
 
 const std::string actions =
     "the actions: click, right-click, command-click, press, move, release, drag, command-drag, "
-    "scroll, key, choose, answer, choose-file, cancel-panel, reopen, activate, grant, quit, wait, "
-    "print, screenshot, positions, crash";
+    "scroll, key, choose, answer, choose-file, cancel-panel, reopen, activate, grant, "
+    "approve-login, "
+    "quit, wait, print, screenshot, positions, crash";
 
 TEST_P(BadScriptLineTest, SaysWhatIsWrong) {
     try {
@@ -316,6 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "nothing called \"camera\" can be granted (write: grant accessibility, or grant "
                  "event-access)"},
         LineCase{"grantNothing", "grant", "write: grant accessibility, or grant event-access"},
+        LineCase{"approveSomething", "approve-login now", "approve-login takes nothing after it"},
         LineCase{"quitSomething", "quit now", "quit takes nothing after it"},
         LineCase{"crashSomething", "crash hard", "crash takes nothing after it"}),
     [](const ::testing::TestParamInfo<LineCase>& tested) { return tested.param.name; });
