@@ -176,7 +176,8 @@ class Reading {
                 services.graphics,    services.preferences,   services.userDefaults,
                 services.bookmarks,   services.files,         services.openPanel,
                 services.application, services.userInterface, services.eventMonitors,
-                services.processes,   services.bundles,       services.launcher};
+                services.processes,   services.bundles,       services.launcher,
+                services.updater};
     }
 
     RealClock clock_;

@@ -18,6 +18,7 @@
 #include "platform/Screens.h"
 #include "platform/StatusBar.h"
 #include "platform/SystemInfo.h"
+#include "platform/Updater.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserInterface.h"
 #include "platform/Workspace.h"
@@ -43,6 +44,7 @@ struct Platform {
     Processes& processes;
     ApplicationBundles& bundles;
     ApplicationLauncher& launcher;
+    Updater& updater;
 };
 
 }  // namespace quorvane::platform

@@ -162,7 +162,7 @@ class MenuBarDesktopTest : public ::testing::TestWithParam<sim::WeightOrder> {
             services.statusBar, services.systemInfo, services.graphics, services.preferences,
             services.userDefaults, services.bookmarks, services.files, services.openPanel,
             services.application, services.userInterface, services.eventMonitors,
-            services.processes, services.bundles, services.launcher});
+            services.processes, services.bundles, services.launcher, services.updater});
         toggle_ = platform_->statusBar.statusItem(28);
         toggle_->setAutosaveName("Toggle");
         boundary_ = platform_->statusBar.statusItem(20);

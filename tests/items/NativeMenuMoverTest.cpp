@@ -315,7 +315,7 @@ class NativeMenuMoverFlowTest : public test::MenuBarDesktopTest {
             base.accessibility, *input_, base.workspace, base.screens, base.statusBar,
             base.systemInfo, base.graphics, base.preferences, base.userDefaults, base.bookmarks,
             base.files, base.openPanel, base.application, base.userInterface, base.eventMonitors,
-            base.processes, base.bundles, base.launcher});
+            base.processes, base.bundles, base.launcher, base.updater});
         items_ = std::make_unique<NativeMenuItems>(env.loop(), *platform_);
         last_.reset();
         bendAnchors = {};

@@ -433,7 +433,8 @@ Scenario Scenario::parse(std::string_view json) {
     const Json root = parseDocument(json, where);
     checkKeys(root, where,
               {"system", "this", "screens", "menuBarScreen", "pointer", "heldModifiers",
-               "heldMouseButtons", "applications", "installed", "settings", "positions", "order"});
+               "heldMouseButtons", "applications", "installed", "settings", "updates", "positions",
+               "order"});
     Scenario result;
     if (const Json* described = member(root, "system")) {
         readSystem(*described, at(where, "system"), result);
@@ -470,6 +471,9 @@ Scenario Scenario::parse(std::string_view json) {
     }
     if (const Json* described = member(root, "settings")) {
         result.settings = ScenarioSettings::read(*described, at(where, "settings"));
+    }
+    if (const Json* described = member(root, "updates")) {
+        result.updates = ScenarioUpdates::read(*described, at(where, "updates"));
     }
     checkApplicationsTogether(result.applications, at(where, "applications"));
     orderSource(root, where, result);

@@ -25,6 +25,7 @@
 #include "platform/SystemInfo.h"
 #include "sim/menubar/WeightOrder.h"
 #include "sim/scenario/ScenarioSettings.h"
+#include "sim/scenario/ScenarioUpdates.h"
 
 namespace quorvane::sim {
 
@@ -173,6 +174,8 @@ struct Scenario {
 
     // System Settings and its Menu Bar pane.
     ScenarioSettings settings;
+    // The software-update service and its feed.
+    ScenarioUpdates updates;
 
     // 27.0.0 and later: the position table (key → weight).
     std::map<std::string, double, std::less<>> positions;

@@ -39,7 +39,10 @@ struct ScriptAction {
         grant,
         quit,
         crash,
-        positions
+        positions,
+        checkUpdates,
+        installUpdate,
+        dismissUpdate
     };
 
     Kind kind = Kind::print;

@@ -73,6 +73,9 @@ std::string describe(const ScriptAction& action) {
         case Kind::windowScreenshot:
         case Kind::cancelPanel:
         case Kind::reopen:
+        case Kind::checkUpdates:
+        case Kind::installUpdate:
+        case Kind::dismissUpdate:
         case Kind::quit:
         case Kind::crash:
         case Kind::positions:
@@ -182,6 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"grantEventAccess", "grant event-access", described(Kind::grant, "1")},
         LineCase{"quit", "quit", described(Kind::quit)},
         LineCase{"crash", "crash", described(Kind::crash)},
+        // The software-update service.
+        LineCase{"checkUpdates", "check-updates", described(Kind::checkUpdates)},
+        LineCase{"installUpdate", "install-update", described(Kind::installUpdate)},
+        LineCase{"dismissUpdate", "dismiss-update", described(Kind::dismissUpdate)},
         LineCase{"positions", "positions", described(Kind::positions)}),
     [](const ::testing::TestParamInfo<LineCase>& tested) { return tested.param.name; });
 
@@ -195,8 +202,8 @@ class BadScriptLineTest : public ::testing::TestWithParam<LineCase> {};
 
 const std::string actions =
     "the actions: click, right-click, command-click, press, move, release, drag, command-drag, "
-    "scroll, key, choose, answer, choose-file, cancel-panel, reopen, activate, grant, quit, wait, "
-    "print, screenshot, positions, crash";
+    "scroll, key, choose, answer, choose-file, cancel-panel, reopen, activate, grant, quit, "
+    "check-updates, install-update, dismiss-update, wait, print, screenshot, positions, crash";
 
 TEST_P(BadScriptLineTest, SaysWhatIsWrong) {
     try {
@@ -317,7 +324,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "event-access)"},
         LineCase{"grantNothing", "grant", "write: grant accessibility, or grant event-access"},
         LineCase{"quitSomething", "quit now", "quit takes nothing after it"},
-        LineCase{"crashSomething", "crash hard", "crash takes nothing after it"}),
+        LineCase{"crashSomething", "crash hard", "crash takes nothing after it"},
+        LineCase{"installSomething", "install-update 1.4",
+                 "install-update takes nothing after it"}),
     [](const ::testing::TestParamInfo<LineCase>& tested) { return tested.param.name; });
 
 }  // namespace

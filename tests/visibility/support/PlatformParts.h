@@ -18,7 +18,8 @@ inline platform::Platform withParts(const platform::Platform& p, PlatformParts p
         p.graphics,      p.preferences,   p.userDefaults,
         p.bookmarks,     p.files,         p.openPanel,
         p.application,   p.userInterface, p.eventMonitors,
-        p.processes,     p.bundles,       parts.launcher ? *parts.launcher : p.launcher};
+        p.processes,     p.bundles,       parts.launcher ? *parts.launcher : p.launcher,
+        p.updater};
 }
 
 }  // namespace quorvane::test
