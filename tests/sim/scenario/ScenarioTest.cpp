@@ -69,6 +69,13 @@ TEST(ScenarioTest, MalformedScenariosAreRefusedWithTheirPlace) {
         {withScreen(R"("heldModifiers": ["hyper"])"), "unknown modifier"},
         {withScreen(R"("menuBarScreen": 1)"), "scenario.menuBarScreen"},
         {withScreen(R"("positions": {"k": "high"})"), "scenario.positions.k: expected a number"},
+        {withScreen(R"("updates": {"availble": "1.4.0"})"), "unknown key \"availble\""},
+        {withScreen(R"("updates": {"available": ""})"),
+         "scenario.updates.available: expected a version"},
+        {withScreen(R"("updates": {"scheduledCheckAfter": -1})"),
+         "scenario.updates.scheduledCheckAfter: expected 0 to 86400 seconds"},
+        {withScreen(R"("updates": {"automaticChecks": "yes"})"),
+         "scenario.updates.automaticChecks"},
     };
     for (const auto& c : cases) {
         expectRefused(c);
