@@ -4,6 +4,7 @@
 // launch) on a simulated desktop on virtual time, with what an earlier run left in the user
 // defaults and the process arguments chosen per test. A new instance of the application that it
 // starts is recorded (its arguments) and answers the process identifier the test gives, or none.
+// The software-update service's feed is the test's too.
 
 #include <gtest/gtest.h>
 
@@ -50,8 +51,11 @@ class AppDelegateTest : public testing::Test {
             }
             return newInstance;
         };
-        desktop_ = std::make_unique<sim::Desktop>(
-            env.loop(), sim::Scenario::parse(barDesktop(bar, version)), options);
+        std::string json = barDesktop(bar, version);
+        if (!updatesFeed.empty()) {
+            json.insert(json.rfind('}'), R"(, "updates": )" + updatesFeed);
+        }
+        desktop_ = std::make_unique<sim::Desktop>(env.loop(), sim::Scenario::parse(json), options);
         platform_ = std::make_unique<platform::Platform>(desktop_->platform());
         if (desktop_->world().usesPositionTable()) {
             ASSERT_TRUE(rememberTableAccess(*desktop_, platform_->userDefaults));
@@ -134,6 +138,8 @@ class AppDelegateTest : public testing::Test {
     std::optional<std::int32_t> newInstance = 5150;
     // Runs while a new instance starts, before its answer arrives.
     std::function<void()> duringLaunch;
+    // The scenario's "updates" object for the next desktop; empty: none.
+    std::string updatesFeed;
 };
 
 }  // namespace quorvane::test
