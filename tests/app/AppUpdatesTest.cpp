@@ -196,6 +196,16 @@ TEST_F(AppUpdatesTest, InstallingDuringPendingMovesRelaunchesOnceTheEditorCloses
     EXPECT_EQ(service().installedVersion(), "1.4.0");
 }
 
+TEST_F(AppUpdatesTest, WithoutItsCallbacksSetTheUpdatesStillAnswer) {
+    makeDesktop(std::string(updatesBar));
+    const auto updates = AppUpdates::make({*platform_, strings});
+    EXPECT_FALSE(updates->updaterShouldPostponeRelaunch([] {})) << "nothing holds it";
+    updates->standardUserDriverWillHandleShowingUpdate({"2.0"}, {.userInitiated = false});
+    EXPECT_EQ(updates->availableVersion(), "2.0");
+    updates->updaterWillEndUpdateSession();
+    EXPECT_EQ(updates->availableVersion(), std::nullopt);
+}
+
 TEST_F(AppUpdatesTest, InstallingWithNothingPendingRelaunchesAtOnce) {
     updatesFeed = R"({"available": "1.4.0"})";
     launchWithEditor(std::string(updatesBar));

@@ -46,12 +46,11 @@ class StandardController final : public platform::UpdaterController {
 SimUpdater::SimUpdater(Services services, ScenarioUpdates feed)
     : services_(std::move(services)), feed_(std::move(feed)) {}
 
-SimUpdater::~SimUpdater() {
-    cancelTimers();
-}
-
 std::unique_ptr<platform::UpdaterController> SimUpdater::makeStandardController(
     std::weak_ptr<platform::UpdaterDelegate> delegate) {
+    // A new standard controller is a new updater: not started, whatever the one before did.
+    cancelTimers();
+    started_ = false;
     auto controller = std::make_unique<StandardController>(*this);
     controller_ = controller.get();
     delegate_ = std::move(delegate);

@@ -51,9 +51,9 @@ class SimUpdater final : public platform::Updater {
     SimUpdater(Services services, ScenarioUpdates feed);
     SimUpdater(const SimUpdater&) = delete;
     SimUpdater& operator=(const SimUpdater&) = delete;
-    ~SimUpdater() override;
 
-    // One controller at a time: a new one takes the place of the one before.
+    // One controller at a time: a new one takes the place of the one before, not started. The
+    // controller goes before this service does.
     std::unique_ptr<platform::UpdaterController> makeStandardController(
         std::weak_ptr<platform::UpdaterDelegate> delegate) override;
 

@@ -9,12 +9,14 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/PropertyList.h"
 #include "base/TaskEnvironment.h"
 #include "sim/Desktop.h"
 #include "sim/UserActionError.h"
@@ -297,6 +299,82 @@ TEST_F(SimUpdaterTest, InstallingRelaunchesOnceAndTheNextProcessFindsNothing) {
     EXPECT_EQ(delegate->calls, (Calls{"end"}));
 }
 
+TEST_F(SimUpdaterTest, AUsersCheckStartsOnlyWhenTheUpdaterCanCheck) {
+    start(R"({"available": "1.4.0", "checkDuration": 3})");
+    controller().checkForUpdates();
+    runFor(5s);
+    EXPECT_TRUE(delegate->calls.empty()) << "not started";
+    startUpdater();
+    controller().checkForUpdates();
+    runFor(1s);
+    controller().checkForUpdates();
+    runFor(5s);
+    EXPECT_EQ(delegate->calls, (Calls{"showing 1.4.0 asked"})) << "one check at a time";
+}
+
+TEST_F(SimUpdaterTest, ANewControllerIsANewUpdaterNotStarted) {
+    start(scheduledFeed);
+    startUpdater();
+    auto next = updater().makeStandardController(delegate);
+    controller_.reset();
+    EXPECT_FALSE(next->canCheckForUpdates());
+    runFor(60s);
+    EXPECT_TRUE(delegate->calls.empty()) << "the first one's schedule went with it";
+    next->startUpdater();
+    next->checkForUpdates();
+    runFor(2s);
+    EXPECT_EQ(delegate->calls, (Calls{"showing 1.4.0 asked"})) << "the new one has the delegate";
+}
+
+// Answers every request to terminate with a refusal.
+class StayingApplication final : public platform::ApplicationDelegate {
+  public:
+    platform::TerminateReply applicationShouldTerminate() override {
+        return platform::TerminateReply::cancel;
+    }
+};
+
+TEST_F(SimUpdaterTest, ARelaunchTheApplicationDoesNotEndForStartsNothing) {
+    start(R"({"available": "1.4.0"})");
+    const auto staying = std::make_shared<StayingApplication>();
+    desktop_->windowSystem().application().setDelegate(staying);
+    startUpdater();
+    checkAsUser();
+    updater().installUpdate();
+    env.runUntilIdle();
+    EXPECT_FALSE(terminated());
+    EXPECT_TRUE(launches.empty());
+    EXPECT_EQ(updater().installedVersion(), "1.4.0") << "found installed at the next launch";
+}
+
+TEST_F(SimUpdaterTest, AnInstallationThatCannotBeRecordedStillRelaunches) {
+    // A file where the record's folder would go.
+    fs::create_directories(home.path() / "Library" / "Application Support");
+    std::ofstream(home.path() / "Library" / "Application Support" / "com.quorvane.Quorvane") << "x";
+    start(R"({"available": "1.4.0"})");
+    startUpdater();
+    checkAsUser();
+    updater().installUpdate();
+    env.runUntilIdle();
+    EXPECT_TRUE(terminated());
+    EXPECT_EQ(launches.size(), 1U);
+    EXPECT_EQ(updater().installedVersion(), std::nullopt) << "offered again next time";
+}
+
+TEST_F(SimUpdaterTest, AHeldRelaunchRunAfterTheDesktopIsGoneDoesNothing) {
+    start(R"({"available": "1.4.0"})");
+    startUpdater();
+    checkAsUser();
+    delegate->hold = true;
+    updater().installUpdate();
+    const auto relaunch = delegate->held;
+    controller_.reset();
+    desktop_.reset();
+    relaunch();
+    env.runUntilIdle();
+    EXPECT_TRUE(launches.empty());
+}
+
 TEST_F(SimUpdaterTest, ARelaunchNotHeldRunsAtOnce) {
     start(R"({"available": "1.4.0"})");
     startUpdater();
@@ -320,6 +398,10 @@ TEST_F(SimUpdaterTest, SettingsStartAsTheScenarioSaysAndAreKeptInTheUserDefaults
     EXPECT_TRUE(controller().automaticallyChecksForUpdates());
     EXPECT_FALSE(controller().automaticallyDownloadsUpdates());
     EXPECT_TRUE(desktop_->userDefaults().boolean(SimUpdater::automaticChecksKey));
+
+    // A value that is no switch counts as none.
+    desktop_->userDefaults().set(SimUpdater::automaticChecksKey, PropertyList(std::string("on")));
+    EXPECT_FALSE(controller().automaticallyChecksForUpdates());
 }
 
 TEST_F(SimUpdaterTest, AutomaticDownloadsStayOffWhereNotAllowed) {
