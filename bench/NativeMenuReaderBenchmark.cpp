@@ -177,7 +177,7 @@ class Reading {
                 services.bookmarks,   services.files,         services.openPanel,
                 services.application, services.userInterface, services.eventMonitors,
                 services.processes,   services.bundles,       services.launcher,
-                services.loginItems};
+                services.loginItems, services.updater};
     }
 
     RealClock clock_;

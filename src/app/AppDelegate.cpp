@@ -19,7 +19,9 @@ std::shared_ptr<AppDelegate> AppDelegate::make(Services services) {
 }
 
 AppDelegate::AppDelegate(Services services)
-    : services_(services), alerts_({services.loop, services.platform}) {}
+    : services_(services),
+      alerts_({services.loop, services.platform}),
+      updates_(AppUpdates::make({services.platform, services.strings})) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -31,7 +33,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     wireCallbacks();
     restoreShelfItem();
     installMainMenu();
-    // The updater starts here once the software-update service exists.
+    updates_->startUpdater();
     chooseFirstMode();
 }
 
@@ -51,13 +53,13 @@ void AppDelegate::makeObjects() {
 }
 
 void AppDelegate::wireCallbacks() {
-    updates_.setReminderChanged(
+    updates_->setReminderChanged(
         weakly(bar_, [](MenuBarController& bar, const std::optional<std::string>& version) {
             bar.setAvailableUpdate(version);
             bar.shelfVisibilityChanged();
         }));
     const auto self = shared_from_this();
-    updates_.setPostponeRestart(weakly(self, [](AppDelegate& app, std::function<void()> relaunch) {
+    updates_->setPostponeRestart(weakly(self, [](AppDelegate& app, std::function<void()> relaunch) {
         return app.postponeRestart(std::move(relaunch));
     }));
     bar_->setShowMenu(weakly(
@@ -343,7 +345,8 @@ void AppDelegate::installMainMenu() {
     submenu->addItem(menuItem(strings.text("menu.editor"), Action::showEditor, ""));
     submenu->addItem(menuItem(strings.text("menu.close"), Action::closeEditor, "w"));
     submenu->addItem(ui.makeSeparatorItem());
-    // The update items and their separator come with the software-update service.
+    updates_->addMenuItems(*submenu);
+    submenu->addItem(ui.makeSeparatorItem());
     submenu->addItem(menuItem(strings.text("menu.quit"), Action::quit, "q"));
     auto top = ui.makeMenuItem("", "", "");
     top->setSubmenu(std::move(submenu));
@@ -368,7 +371,7 @@ void AppDelegate::openMenu(platform::StatusBarButton& button) {
                  Action::toggleFold, ""));
     menu->addItem(menuItem(strings.text("menu.editor"), Action::showEditor, ""));
     menu->addItem(ui.makeSeparatorItem());
-    // The update items go here.
+    updates_->addMenuItems(*menu);
     menu->addItem(ui.makeSeparatorItem());
     menu->addItem(loginMenuItem());
     menu->addItem(ui.makeSeparatorItem());

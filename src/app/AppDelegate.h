@@ -107,7 +107,7 @@ class AppDelegate : public platform::ApplicationDelegate,
     std::shared_ptr<platform::Window> editorWindow() const;
     LayoutEditor* editorView() const;
 
-    AppUpdates& updates() { return updates_; }
+    AppUpdates& updates() { return *updates_; }
     ApplicationAlerts& alerts() { return alerts_; }
     bool isRestartHeld() const { return static_cast<bool>(restartAfterEditing_); }
     bool reopening() const { return reopening_; }
@@ -142,7 +142,7 @@ class AppDelegate : public platform::ApplicationDelegate,
     // model its editor shows.
     std::unique_ptr<LayoutEditorModel> editor_;
     std::unique_ptr<LayoutEditorWindow> editorWindow_;
-    AppUpdates updates_;
+    std::shared_ptr<AppUpdates> updates_;
     std::function<void()> restartAfterEditing_;
     bool reopening_ = false;
     bool quitAfterSave_ = false;

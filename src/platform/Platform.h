@@ -19,6 +19,7 @@
 #include "platform/Screens.h"
 #include "platform/StatusBar.h"
 #include "platform/SystemInfo.h"
+#include "platform/Updater.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserInterface.h"
 #include "platform/Workspace.h"
@@ -45,6 +46,7 @@ struct Platform {
     ApplicationBundles& bundles;
     ApplicationLauncher& launcher;
     LoginItems& loginItems;
+    Updater& updater;
 };
 
 }  // namespace quorvane::platform

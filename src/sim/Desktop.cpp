@@ -54,6 +54,9 @@ Desktop::Desktop(RunLoop& loop, const Scenario& scenario, Options options)
       windowSystem_(loop, windowHost_, world_->windowList()),
       openPanelSheet_(windowSystem_.server()),
       port_(*world_, windowSystem_),
+      updater_(
+          {loop, userDefaults_, systemInfo_, launcher_, windowSystem_.application(), home_.path()},
+          scenario.updates),
       user_(*world_, windowSystem_, openPanel_),
       screen_(*world_, windowSystem_.server()) {
     windowHost_.attach(windowSystem_.application());
@@ -95,7 +98,7 @@ platform::Platform Desktop::platform() {
                               processes_,
                               bundles_,
                               launcher_,
-                              loginItems_};
+                              loginItems_, updater_};
 }
 
 std::string Desktop::renderMenuBars() {

@@ -5,11 +5,11 @@
 // again at the end, unless one is given).
 //
 // The services sit in the sub-folders of their concern: ax/ (Accessibility), input/ (input
-// events), apps/ (the workspace, bundles, opening applications, the machine's processes), world/
-// (screens, system information), menubar/ (the status bar), windows/ (graphics; the application
-// object, the user interface and the event monitors of the window system), files/ (file access,
-// preferences, user defaults, bookmarks, the open panel). The window system stands on the world's
-// window list; the world hands it the input bound for this application.
+// events), apps/ (the workspace, bundles, opening applications, the machine's processes, software
+// updates), world/ (screens, system information), menubar/ (the status bar), windows/ (graphics;
+// the application object, the user interface and the event monitors of the window system), files/
+// (file access, preferences, user defaults, bookmarks, the open panel). The window system stands on
+// the world's window list; the world hands it the input bound for this application.
 //
 // Create and destroy it on the thread of the run loop it is given; application objects that use
 // its services must be gone before it is.
@@ -33,6 +33,7 @@
 #include "sim/apps/SimApplicationBundles.h"
 #include "sim/apps/SimApplicationLauncher.h"
 #include "sim/apps/SimLoginItems.h"
+#include "sim/apps/SimUpdater.h"
 #include "sim/apps/SimWorkspace.h"
 #include "sim/ax/SimAccessibility.h"
 #include "sim/files/HomeFolder.h"
@@ -107,6 +108,7 @@ class Desktop {
     SimApplicationLauncher& launcher() { return launcher_; }
     SimLoginItems& loginItems() { return loginItems_; }
     WindowSystem& windowSystem() { return windowSystem_; }
+    SimUpdater& updater() { return updater_; }
     // The simulated user, and what the displays show.
     DesktopUser& user() { return user_; }
     DesktopScreen& screen() { return screen_; }
@@ -141,6 +143,7 @@ class Desktop {
     WindowSystem windowSystem_;
     OpenPanelSheet openPanelSheet_;
     WindowSystemPort port_;
+    SimUpdater updater_;
     DesktopUser user_;
     DesktopScreen screen_;
 };

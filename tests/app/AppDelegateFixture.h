@@ -4,7 +4,8 @@
 // launch) on a simulated desktop on virtual time, with what an earlier run left in the user
 // defaults and the process arguments chosen per test. A new instance of the application that it
 // starts is recorded (its arguments) and answers the process identifier the test gives, or none.
-// The scenario's login item and the home folder (by default a fresh one) are the test's too.
+// The scenario's login item, the software-update service's feed and the home folder (by default
+// a fresh one) are the test's too.
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,11 @@ class AppDelegateTest : public testing::Test {
             }
             return newInstance;
         };
-        auto scenario = sim::Scenario::parse(barDesktop(bar, version));
+        std::string json = barDesktop(bar, version);
+        if (!updatesFeed.empty()) {
+            json.insert(json.rfind('}'), R"(, "updates": )" + updatesFeed);
+        }
+        auto scenario = sim::Scenario::parse(json);
         scenario.loginItem = loginItem;
         desktop_ = std::make_unique<sim::Desktop>(env.loop(), scenario, options);
         platform_ = std::make_unique<platform::Platform>(desktop_->platform());
@@ -142,6 +147,8 @@ class AppDelegateTest : public testing::Test {
     std::optional<std::int32_t> newInstance = 5150;
     // Runs while a new instance starts, before its answer arrives.
     std::function<void()> duringLaunch;
+    // The scenario's "updates" object for the next desktop; empty: none.
+    std::string updatesFeed;
 };
 
 }  // namespace quorvane::test

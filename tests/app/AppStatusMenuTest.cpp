@@ -123,6 +123,11 @@ class AppStatusMenuTest : public AppDelegateTest {
         }
         return result;
     }
+    // The open menu's login item: the row before the separator above Quit.
+    std::string loginRow() {
+        const auto all = rows();
+        return all.size() >= 3 ? all[all.size() - 3] : std::string();
+    }
     // The open menu's window frame (bottom-left origin).
     Rect menuFrame() { return menus().windows().front()->frame(); }
     LoginItemStatus loginStatus() { return platform_->loginItems.status(); }
@@ -133,9 +138,15 @@ class AppStatusMenuTest : public AppDelegateTest {
 
 TEST_F(AppStatusMenuTest, ARightClickOrControlClickOnTheToggleShowsTheStatusMenu) {
     launchShelfMode();
-    const std::vector<std::string> expected{
-        text("action.expand"),       text("menu.editor"), "-", "-", text("menu.login"), "-",
-        text("menu.quit") + " key q"};
+    const std::vector<std::string> expected{text("action.expand"),
+                                            text("menu.editor"),
+                                            "-",
+                                            text("update.check"),
+                                            text("update.settings"),
+                                            "-",
+                                            text("menu.login"),
+                                            "-",
+                                            text("menu.quit") + " key q"};
     rightClickToggle();
     EXPECT_EQ(rows(), expected);
     EXPECT_FALSE(app().shelf()->isPanelVisible()) << "a right click does not open the shelf";
@@ -245,8 +256,8 @@ TEST_F(AppStatusMenuTest, TheLoginItemSwitchesOpenAtLogin) {
         loginItem.unregistrationFails = c.unregistrationFails;
         launchShelfMode();
         rightClickToggle();
-        ASSERT_EQ(rows().size(), 7U);
-        EXPECT_EQ(rows()[4], text(c.title) + (c.on ? " on" : ""));
+        ASSERT_EQ(rows().size(), 9U);
+        EXPECT_EQ(loginRow(), text(c.title) + (c.on ? " on" : ""));
 
         choose(c.title);
         EXPECT_EQ(loginStatus(), c.after);
@@ -267,8 +278,8 @@ TEST_F(AppStatusMenuTest, TheLoginItemSwitchesOpenAtLogin) {
 
         rightClickToggle();
         const bool approval = c.after == LoginItemStatus::requiresApproval;
-        EXPECT_EQ(rows()[4], text(approval ? "menu.approveLogin" : "menu.login") +
-                                 (c.after == LoginItemStatus::enabled ? " on" : ""))
+        EXPECT_EQ(loginRow(), text(approval ? "menu.approveLogin" : "menu.login") +
+                                  (c.after == LoginItemStatus::enabled ? " on" : ""))
             << "the status the service reports now";
     }
 }
@@ -283,7 +294,7 @@ TEST_F(AppStatusMenuTest, OpenAtLoginHoldsForTheNextProcessOnTheSameHome) {
 
     launchShelfMode();
     rightClickToggle();
-    EXPECT_EQ(rows()[4], text("menu.login") + " on");
+    EXPECT_EQ(loginRow(), text("menu.login") + " on");
     stop();
 }
 

@@ -76,6 +76,9 @@ case $flow in
     argumentsThenQuit)
         run --app-arguments --reopen-layout-editor --script "$lines/quit-and-open-again.txt"
         ;;
+    installUpdate)
+        run --scenario "$lines/update-available.json" --editor --script "$lines/install-update.txt"
+        ;;
     screenshotsGoOn)
         run --script "$lines/screenshots-across-a-crash.txt" --screenshots "$root/shots"
         ls "$root/shots"

@@ -157,12 +157,14 @@ class MenuBarDesktopTest : public ::testing::TestWithParam<sim::WeightOrder> {
         accessibility_ =
             std::make_unique<ObservedAccessibility>(desktop_->accessibility(), env.clock());
         auto services = desktop_->platform();
-        platform_ = std::make_unique<platform::Platform>(platform::Platform{
-            *accessibility_, services.inputEvents, services.workspace, services.screens,
-            services.statusBar, services.systemInfo, services.graphics, services.preferences,
-            services.userDefaults, services.bookmarks, services.files, services.openPanel,
-            services.application, services.userInterface, services.eventMonitors,
-            services.processes, services.bundles, services.launcher, services.loginItems});
+        platform_ = std::make_unique<platform::Platform>(
+            platform::Platform{*accessibility_,      services.inputEvents,   services.workspace,
+                               services.screens,     services.statusBar,     services.systemInfo,
+                               services.graphics,    services.preferences,   services.userDefaults,
+                               services.bookmarks,   services.files,         services.openPanel,
+                               services.application, services.userInterface, services.eventMonitors,
+                               services.processes,   services.bundles,       services.launcher,
+                               services.loginItems,  services.updater});
         toggle_ = platform_->statusBar.statusItem(28);
         toggle_->setAutosaveName("Toggle");
         boundary_ = platform_->statusBar.statusItem(20);

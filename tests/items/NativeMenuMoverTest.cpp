@@ -311,11 +311,17 @@ class NativeMenuMoverFlowTest : public test::MenuBarDesktopTest {
         items_.reset();
         input_ = std::make_unique<RecordingInputEvents>(desktop_->inputEvents(), world());
         const platform::Platform base = *platform_;
-        platform_ = std::make_unique<platform::Platform>(platform::Platform{
-            base.accessibility, *input_, base.workspace, base.screens, base.statusBar,
-            base.systemInfo, base.graphics, base.preferences, base.userDefaults, base.bookmarks,
-            base.files, base.openPanel, base.application, base.userInterface, base.eventMonitors,
-            base.processes, base.bundles, base.launcher, base.loginItems});
+        platform_ = std::make_unique<platform::Platform>(
+            platform::Platform{base.accessibility, *input_,
+                               base.workspace,     base.screens,
+                               base.statusBar,     base.systemInfo,
+                               base.graphics,      base.preferences,
+                               base.userDefaults,  base.bookmarks,
+                               base.files,         base.openPanel,
+                               base.application,   base.userInterface,
+                               base.eventMonitors, base.processes,
+                               base.bundles,       base.launcher,
+                               base.loginItems,    base.updater});
         items_ = std::make_unique<NativeMenuItems>(env.loop(), *platform_);
         last_.reset();
         bendAnchors = {};

@@ -433,7 +433,7 @@ Scenario Scenario::parse(std::string_view json) {
     const Json root = parseDocument(json, where);
     checkKeys(root, where,
               {"system", "this", "screens", "menuBarScreen", "pointer", "heldModifiers",
-               "heldMouseButtons", "applications", "installed", "settings", "loginItem",
+               "heldMouseButtons", "applications", "installed", "settings", "loginItem", "updates",
                "positions", "order"});
     Scenario result;
     if (const Json* described = member(root, "system")) {
@@ -474,6 +474,9 @@ Scenario Scenario::parse(std::string_view json) {
     }
     if (const Json* described = member(root, "loginItem")) {
         result.loginItem = ScenarioLoginItem::read(*described, at(where, "loginItem"));
+    }
+    if (const Json* described = member(root, "updates")) {
+        result.updates = ScenarioUpdates::read(*described, at(where, "updates"));
     }
     checkApplicationsTogether(result.applications, at(where, "applications"));
     orderSource(root, where, result);

@@ -26,6 +26,7 @@
 #include "sim/menubar/WeightOrder.h"
 #include "sim/scenario/ScenarioLoginItem.h"
 #include "sim/scenario/ScenarioSettings.h"
+#include "sim/scenario/ScenarioUpdates.h"
 
 namespace quorvane::sim {
 
@@ -176,6 +177,8 @@ struct Scenario {
     ScenarioSettings settings;
     // This application's login item.
     ScenarioLoginItem loginItem;
+    // The software-update service and its feed.
+    ScenarioUpdates updates;
 
     // 27.0.0 and later: the position table (key → weight).
     std::map<std::string, double, std::less<>> positions;

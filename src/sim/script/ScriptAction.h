@@ -40,7 +40,10 @@ struct ScriptAction {
         approveLogin,
         quit,
         crash,
-        positions
+        positions,
+        checkUpdates,
+        installUpdate,
+        dismissUpdate
     };
 
     Kind kind = Kind::print;

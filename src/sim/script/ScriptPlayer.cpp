@@ -81,6 +81,17 @@ void ScriptPlayer::perform(const ScriptAction& action) {
         case Kind::quit:
             user.quit();
             break;
+        case Kind::checkUpdates:
+            checkUpdates();
+            break;
+        case Kind::installUpdate:
+            desktop_.updater().installUpdate();
+            env_.runUntilIdle();
+            break;
+        case Kind::dismissUpdate:
+            desktop_.updater().dismissPrompt();
+            env_.runUntilIdle();
+            break;
         case Kind::crash:
             crash();
             break;
@@ -88,6 +99,14 @@ void ScriptPlayer::perform(const ScriptAction& action) {
             printPositions();
             break;
     }
+}
+
+void ScriptPlayer::checkUpdates() {
+    SimUpdater& updater = desktop_.updater();
+    updater.checkNow();
+    // The line is done once the feed has answered and what it found is shown.
+    env_.runUntil([&updater] { return !updater.isChecking(); });
+    env_.runUntilIdle();
 }
 
 void ScriptPlayer::crash() {
@@ -114,7 +133,7 @@ void ScriptPlayer::printPositions() {
 
 void ScriptPlayer::printScreen() {
     env_.runUntilIdle();
-    out_ << desktop_.screen().transcript() << std::flush;
+    out_ << desktop_.screen().transcript() << desktop_.updater().transcript() << std::flush;
 }
 
 void ScriptPlayer::makeFolder() {

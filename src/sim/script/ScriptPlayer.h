@@ -7,6 +7,10 @@
 // 001-display-1.png, 001-display-2.png, 002-display-1.png, ..., and `screenshot window` one of
 // the key window alone (003-window.png), and says where each went.
 //
+// `check-updates` brings the software-update service's scheduled check forward and waits for
+// its answer; `install-update` and `dismiss-update` answer the service's prompt, which `print`
+// shows after the displays.
+//
 // `crash` and `positions` act on the process, not the desktop: they call the hooks the program
 // that plays the script sets (without one the action cannot be done here). The screenshot
 // numbers go on across the processes of one run when the program says where they stood.
@@ -51,6 +55,7 @@ class ScriptPlayer {
   private:
     void takeScreenshot();
     void takeWindowScreenshot();
+    void checkUpdates();
     void crash();
     void printPositions();
     // Makes the screenshot folder when it is missing.

@@ -23,7 +23,7 @@ struct Token {
 constexpr std::string_view actionList =
     "click, right-click, command-click, press, move, release, drag, command-drag, scroll, key, "
     "choose, answer, choose-file, cancel-panel, reopen, activate, grant, approve-login, quit, "
-    "wait, print, screenshot, positions, crash";
+    "check-updates, install-update, dismiss-update, wait, print, screenshot, positions, crash";
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r';
@@ -535,6 +535,15 @@ std::optional<ScriptAction> ScriptReader::read(std::string_view line) {
     }
     if (name == "crash") {
         return bare(Kind::crash, words);
+    }
+    if (name == "check-updates") {
+        return bare(Kind::checkUpdates, words);
+    }
+    if (name == "install-update") {
+        return bare(Kind::installUpdate, words);
+    }
+    if (name == "dismiss-update") {
+        return bare(Kind::dismissUpdate, words);
     }
     if (name == "positions") {
         return bare(Kind::positions, words);

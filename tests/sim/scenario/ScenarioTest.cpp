@@ -78,6 +78,13 @@ TEST(ScenarioTest, MalformedScenariosAreRefusedWithTheirPlace) {
         {withScreen(R"("loginItem": {"unregistration": true})"),
          "scenario.loginItem.unregistration"},
         {withScreen(R"("loginItem": {"approval": "yes"})"), "unknown key \"approval\""},
+        {withScreen(R"("updates": {"availble": "1.4.0"})"), "unknown key \"availble\""},
+        {withScreen(R"("updates": {"available": ""})"),
+         "scenario.updates.available: expected a version"},
+        {withScreen(R"("updates": {"scheduledCheckAfter": -1})"),
+         "scenario.updates.scheduledCheckAfter: expected 0 to 86400 seconds"},
+        {withScreen(R"("updates": {"automaticChecks": "yes"})"),
+         "scenario.updates.automaticChecks"},
     };
     for (const auto& c : cases) {
         expectRefused(c);

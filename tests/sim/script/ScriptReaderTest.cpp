@@ -74,6 +74,9 @@ std::string describe(const ScriptAction& action) {
         case Kind::cancelPanel:
         case Kind::reopen:
         case Kind::approveLogin:
+        case Kind::checkUpdates:
+        case Kind::installUpdate:
+        case Kind::dismissUpdate:
         case Kind::quit:
         case Kind::crash:
         case Kind::positions:
@@ -184,6 +187,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"approveLogin", "approve-login", described(Kind::approveLogin)},
         LineCase{"quit", "quit", described(Kind::quit)},
         LineCase{"crash", "crash", described(Kind::crash)},
+        // The software-update service.
+        LineCase{"checkUpdates", "check-updates", described(Kind::checkUpdates)},
+        LineCase{"installUpdate", "install-update", described(Kind::installUpdate)},
+        LineCase{"dismissUpdate", "dismiss-update", described(Kind::dismissUpdate)},
         LineCase{"positions", "positions", described(Kind::positions)}),
     [](const ::testing::TestParamInfo<LineCase>& tested) { return tested.param.name; });
 
@@ -198,8 +205,8 @@ class BadScriptLineTest : public ::testing::TestWithParam<LineCase> {};
 const std::string actions =
     "the actions: click, right-click, command-click, press, move, release, drag, command-drag, "
     "scroll, key, choose, answer, choose-file, cancel-panel, reopen, activate, grant, "
-    "approve-login, "
-    "quit, wait, print, screenshot, positions, crash";
+    "approve-login, quit, check-updates, install-update, dismiss-update, wait, print, "
+    "screenshot, positions, crash";
 
 TEST_P(BadScriptLineTest, SaysWhatIsWrong) {
     try {
@@ -321,7 +328,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"grantNothing", "grant", "write: grant accessibility, or grant event-access"},
         LineCase{"approveSomething", "approve-login now", "approve-login takes nothing after it"},
         LineCase{"quitSomething", "quit now", "quit takes nothing after it"},
-        LineCase{"crashSomething", "crash hard", "crash takes nothing after it"}),
+        LineCase{"crashSomething", "crash hard", "crash takes nothing after it"},
+        LineCase{"installSomething", "install-update 1.4",
+                 "install-update takes nothing after it"}),
     [](const ::testing::TestParamInfo<LineCase>& tested) { return tested.param.name; });
 
 }  // namespace

@@ -19,7 +19,7 @@ inline platform::Platform withParts(const platform::Platform& p, PlatformParts p
         p.bookmarks,     p.files,         p.openPanel,
         p.application,   p.userInterface, p.eventMonitors,
         p.processes,     p.bundles,       parts.launcher ? *parts.launcher : p.launcher,
-        p.loginItems};
+        p.loginItems, p.updater};
 }
 
 }  // namespace quorvane::test
