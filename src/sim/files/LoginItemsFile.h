@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/LoginItems.h"
+#include "sim/files/SystemRecordFile.h"
 
 namespace quorvane::sim {
 
@@ -16,7 +17,7 @@ class LoginItemsFile {
   public:
     explicit LoginItemsFile(std::filesystem::path file) : file_(std::move(file)) {}
 
-    const std::filesystem::path& path() const { return file_; }
+    const std::filesystem::path& path() const { return file_.path(); }
 
     // The status recorded for the application; none when there is no file, no entry, or the
     // file or entry is damaged.
@@ -26,7 +27,7 @@ class LoginItemsFile {
     void record(const std::string& bundleIdentifier, platform::LoginItemStatus status) const;
 
   private:
-    std::filesystem::path file_;
+    SystemRecordFile file_;
 };
 
 }  // namespace quorvane::sim

@@ -30,24 +30,10 @@ bool grantsList(const PropertyList& entry, const std::string& bundleIdentifier) 
     });
 }
 
-// The file's root dictionary; an empty one when it is missing or damaged.
-PropertyList grantsRoot(const std::filesystem::path& file) {
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
-        return PropertyList(PropertyList::Dictionary{});
-    }
-    try {
-        PropertyList root = PropertyList::readFile(file);
-        return root.isDictionary() ? root : PropertyList(PropertyList::Dictionary{});
-    } catch (const PropertyListError&) {
-        return PropertyList(PropertyList::Dictionary{});
-    }
-}
-
 }  // namespace
 
 std::set<PrivacyService> PrivacyGrantsFile::granted(const std::string& bundleIdentifier) const {
-    const PropertyList root = grantsRoot(file_);
+    const PropertyList root = file_.read();
     std::set<PrivacyService> result;
     for (const PrivacyService service : grantableServices) {
         if (const PropertyList* entry = root.find(grantsServiceKey(service));
@@ -59,7 +45,7 @@ std::set<PrivacyService> PrivacyGrantsFile::granted(const std::string& bundleIde
 }
 
 void PrivacyGrantsFile::grant(PrivacyService service, const std::string& bundleIdentifier) const {
-    PropertyList root = grantsRoot(file_);
+    PropertyList root = file_.read();
     PropertyList& entry = root.dictionary()[grantsServiceKey(service)];
     if (grantsList(entry, bundleIdentifier)) {
         return;
@@ -68,9 +54,7 @@ void PrivacyGrantsFile::grant(PrivacyService service, const std::string& bundleI
         entry = PropertyList(PropertyList::Array{});
     }
     entry.array().push_back(PropertyList(bundleIdentifier));
-    std::error_code error;
-    std::filesystem::create_directories(file_.parent_path(), error);
-    root.writeFile(file_, PropertyList::Format::binary);
+    file_.write(root);
 }
 
 }  // namespace quorvane::sim

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "sim/files/SystemRecordFile.h"
 #include "sim/world/Permissions.h"
 
 namespace quorvane::sim {
@@ -17,7 +18,7 @@ class PrivacyGrantsFile {
   public:
     explicit PrivacyGrantsFile(std::filesystem::path file) : file_(std::move(file)) {}
 
-    const std::filesystem::path& path() const { return file_; }
+    const std::filesystem::path& path() const { return file_.path(); }
 
     // What the application with that bundle identifier was allowed; nothing when there is no
     // file, and nothing from a damaged one.
@@ -27,7 +28,7 @@ class PrivacyGrantsFile {
     void grant(PrivacyService service, const std::string& bundleIdentifier) const;
 
   private:
-    std::filesystem::path file_;
+    SystemRecordFile file_;
 };
 
 }  // namespace quorvane::sim
