@@ -89,7 +89,8 @@ Given read(std::span<const std::string_view> arguments) {
             }
             continue;
         }
-        throw UsageError("unknown option " + std::string(argument), UsageError::Usage::show);
+        throw UsageError("unknown option " + std::string(argument) +
+                         " (quorvane --help lists the options)");
     }
     return given;
 }

@@ -19,16 +19,7 @@ namespace quorvane::cli {
 // Arguments that ask for nothing the program does; what() is the line that says why.
 class UsageError : public std::runtime_error {
   public:
-    // Whether the usage text should follow the line (for an option the program does not know).
-    enum class Usage { omit, show };
-
-    explicit UsageError(const std::string& what, Usage usage = Usage::omit)
-        : std::runtime_error(what), usage_(usage) {}
-
-    Usage usage() const { return usage_; }
-
-  private:
-    Usage usage_;
+    explicit UsageError(const std::string& what) : std::runtime_error(what) {}
 };
 
 struct ProgramOptions {

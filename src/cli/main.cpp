@@ -91,9 +91,6 @@ int main(int argc, char** argv) {
         options = quorvane::cli::ProgramOptions::parse(arguments);
     } catch (const quorvane::cli::UsageError& error) {
         std::cerr << "quorvane: " << error.what() << "\n";
-        if (error.usage() == quorvane::cli::UsageError::Usage::show) {
-            std::cerr << usage;
-        }
         return quorvane::cli::exitStatus::usage;
     }
     return runAction(options);
