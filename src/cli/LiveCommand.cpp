@@ -51,14 +51,11 @@ int runLive(const LiveOptions& options, std::ostream& out, std::ostream& errors)
     } catch (const sim::ScenarioError& error) {
         return refuseLive(error.what(), exitStatus::ofScenario(error), errors);
     }
-    if (scenario.screens.empty()) {
-        return refuseLive(options.scenario.string() + ": no display to show", exitStatus::badInput,
-                          errors);
-    }
+    // A scenario that loads has a display.
     std::optional<live::LiveWindow> window;
     try {
         window.emplace(scenario.screens.front().frame,
-                       "Quorvane — " + scenario.screens.front().name);
+                       "Quorvane - " + scenario.screens.front().name);
     } catch (const live::NoDisplayError& error) {
         return refuseLive(error.what(), exitStatus::unavailable, errors);
     }

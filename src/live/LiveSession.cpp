@@ -1,5 +1,6 @@
 #include "live/LiveSession.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
