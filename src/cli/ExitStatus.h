@@ -16,6 +16,8 @@ inline constexpr int usage = 64;
 inline constexpr int badInput = 65;
 // A scenario or script file that cannot be read.
 inline constexpr int unreadable = 66;
+// `--live` without an X display to show the desktop on.
+inline constexpr int unavailable = 69;
 // The desktop cannot be built, or the application's process ended without saying how.
 inline constexpr int internal = 70;
 // The simulated home folder cannot be made (its parent is missing, a file is in the way).

@@ -17,6 +17,7 @@ struct Given {
     ProgramOptions options;
     bool printMenuBar = false;
     bool interactive = false;
+    bool live = false;
 };
 
 bool has(const Given& given, std::string_view flag) {
@@ -76,11 +77,12 @@ Given read(std::span<const std::string_view> arguments) {
             given.options.applicationArguments = splitWords(arguments[++i]);
             continue;
         }
-        if (argument == "--print-menubar" || argument == "--interactive" ||
+        if (argument == "--print-menubar" || argument == "--interactive" || argument == "--live" ||
             argument == "--no-table-access" || argument == "--editor") {
             once(given, argument);
             given.printMenuBar = given.printMenuBar || argument == "--print-menubar";
             given.interactive = given.interactive || argument == "--interactive";
+            given.live = given.live || argument == "--live";
             if (argument == "--no-table-access") {
                 given.options.tableAccess = TableAccess::none;
             }
@@ -115,6 +117,17 @@ ProgramOptions ProgramOptions::parse(std::span<const std::string_view> arguments
     }
     ProgramOptions& options = given.options;
     const bool script = options.script.has_value();
+    if (given.live) {
+        for (const std::string_view flag :
+             {"--print-menubar", "--script", "--interactive", "--screenshots", "--app-arguments",
+              "--no-table-access", "--editor"}) {
+            if (has(given, flag)) {
+                throw UsageError(std::string(flag) + " does not go with --live");
+            }
+        }
+        options.action = Action::live;
+        return options;
+    }
     if (given.printMenuBar) {
         if (script || given.interactive) {
             throw UsageError(std::string("--print-menubar does not go with ") +

@@ -23,7 +23,7 @@ class UsageError : public std::runtime_error {
 };
 
 struct ProgramOptions {
-    enum class Action { usage, help, version, printMenuBar, script, interactive };
+    enum class Action { usage, help, version, printMenuBar, script, interactive, live };
 
     Action action = Action::usage;
     std::optional<std::filesystem::path> scenario;

@@ -109,7 +109,7 @@ std::optional<SessionReport> SessionReport::receive(int descriptor) {
     std::string text;
     char buffer[4096];
     for (;;) {
-        const ssize_t count = read(descriptor, buffer, sizeof buffer);
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
         if (count < 0 && errno == EINTR) {
             continue;
         }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/ExitStatus.h"
+#include "cli/LiveCommand.h"
 #include "cli/PositionsCommand.h"
 #include "cli/PrintMenuBarCommand.h"
 #include "cli/ProcessModes.h"
@@ -32,6 +33,8 @@ constexpr std::string_view usage =
     "  --script FILE         act on the desktop as the file's lines say (see the README)\n"
     "  --interactive         read the same actions from standard input, one a line, and\n"
     "                        print the screen after each\n"
+    "  --live                show the desktop in an X11 window to use with the real mouse\n"
+    "                        and keyboard (goes with --scenario and --home only)\n"
     "  --screenshots DIR     where the script's screenshots go (default: screenshots)\n"
     "  --home DIR            the simulated home folder, kept after the run (made when\n"
     "                        missing); without it the run has a temporary one\n"
@@ -45,9 +48,10 @@ constexpr std::string_view usage =
     "\n"
     "Exit status: 0 when all went well, 1 when positions cannot read its table, 64 for\n"
     "arguments it cannot follow, 65 for a scenario or script line that makes no sense, 66 for\n"
-    "a scenario or script that cannot be read, 70 when the desktop cannot be built or the\n"
-    "application's process ended without a word, 73 for a home folder that cannot be made,\n"
-    "74 when a screenshot cannot be written, 77 for a home folder that is not your own.\n";
+    "a scenario or script that cannot be read, 69 when --live finds no X display, 70 when the\n"
+    "desktop cannot be built or the application's process ended without a word, 73 for a home\n"
+    "folder that cannot be made, 74 when a screenshot cannot be written, 77 for a home folder\n"
+    "that is not your own.\n";
 
 int runAction(const quorvane::cli::ProgramOptions& options) {
     using Action = quorvane::cli::ProgramOptions::Action;
@@ -63,6 +67,8 @@ int runAction(const quorvane::cli::ProgramOptions& options) {
             return 0;
         case Action::printMenuBar:
             return quorvane::cli::printMenuBar(scenario, std::cout, std::cerr);
+        case Action::live:
+            return quorvane::cli::runLive({scenario, options.home}, std::cout, std::cerr);
         case Action::script:
         case Action::interactive: {
             return quorvane::cli::runScript(

@@ -9,7 +9,7 @@ import unittest
 CHECKER = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "check-layering"
 
 # One header in each folder, for the cases to include.
-HEADERS = ["base/B.h", "platform/P.h", "items/I.h", "layout/L.h", "sim/S.h", "cli/C.h"]
+HEADERS = ["base/B.h", "platform/P.h", "items/I.h", "layout/L.h", "sim/S.h", "live/V.h", "cli/C.h"]
 
 
 def run_checker(files):
@@ -38,6 +38,10 @@ class CheckLayeringTest(unittest.TestCase):
             ("sim/X.cpp", '#include "items/I.h"\n', "sim/ must not include items/"),
             ("sim/world/X.cpp", '  #  include "layout/L.h"\n', "sim/ must not include layout/"),
             ("menubar/X.cpp", '#include "sim/S.h"\n', "menubar/ must not include sim/"),
+            ("sim/X.cpp", '#include "live/V.h"\n', "sim/ must not include live/"),
+            ("app/X.cpp", '#include "live/V.h"\n', "app/ must not include live/"),
+            ("live/X.cpp", '#include "items/I.h"\n', "live/ must not include items/"),
+            ("live/X.cpp", '#include "cli/C.h"\n', "live/ must not include cli/"),
             ("items/X.cpp", '#include "../../outside.h"\n', "lies outside src/"),
             ("items/X.cpp", '#include "../nowhere/N.h"\n', "does not exist"),
             ("flows/X.cpp", '#include "base/B.h"\n', "src/flows: not a known folder"),
@@ -57,6 +61,8 @@ class CheckLayeringTest(unittest.TestCase):
             ("shelf/X.cpp", '#include "layout/L.h"\n#include "items/I.h"\n'),
             ("sim/X.cpp", '#include "platform/P.h"\n#include "S.h"\n'),
             ("cli/X.cpp", '#include "sim/S.h"\n#include "layout/L.h"\n'),
+            ("live/X.cpp", '#include "sim/S.h"\n#include "base/B.h"\n#include "V.h"\n'),
+            ("cli/X.cpp", '#include "live/V.h"\n'),
             ("items/X.cpp", '#include <vector>\n#include "gtest/gtest.h"\n'),
             ("items/X.cpp", '// #include "sim/S.h"\n'),
         ]

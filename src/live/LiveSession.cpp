@@ -1,0 +1,115 @@
+#include "live/LiveSession.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+#include "sim/input/Keyboard.h"
+
+namespace quorvane::live {
+namespace {
+
+// The longest the session sleeps without looking at the loop: work that other threads hand to
+// it does not wake the wait on the window.
+constexpr Duration longestWait = milliseconds(100);
+
+}  // namespace
+
+void LiveSession::run() {
+    sim::SimApplication& application = desktop_.windowSystem().application();
+    auto last = std::chrono::steady_clock::now();
+    while (!application.isTerminated()) {
+        env_.runUntilIdle();
+        refresh();
+        const std::optional<Duration> due = env_.nextTaskDelay();
+        window_.waitForInput(due ? std::min(*due, longestWait) : longestWait);
+        const auto now = std::chrono::steady_clock::now();
+        env_.fastForwardBy(std::chrono::duration_cast<Duration>(now - last));
+        last = now;
+        while (const auto input = window_.nextInput()) {
+            if (apply(*input)) {
+                quit();
+                return;
+            }
+        }
+    }
+}
+
+void LiveSession::refresh() {
+    sim::DesktopScreen& screen = desktop_.screen();
+    std::string transcript = screen.transcript();
+    if (transcript == shown_ || window_.isClosed()) {
+        return;
+    }
+    shown_ = std::move(transcript);
+    window_.show(screen.picture(0));
+    out_ << shown_ << std::flush;
+}
+
+bool LiveSession::apply(const LiveInput& input) {
+    if (input.kind == LiveInput::Kind::close) {
+        return true;
+    }
+    try {
+        if (input.kind == LiveInput::Kind::key) {
+            applyKey(input);
+        } else {
+            applyPointer(input);
+        }
+    } catch (const std::exception& error) {
+        // One event the desktop cannot take does not end the session.
+        errors_ << "quorvane: " << error.what() << "\n";
+    }
+    return false;
+}
+
+void LiveSession::applyPointer(const LiveInput& input) {
+    sim::World& world = desktop_.world();
+    switch (input.kind) {
+        case LiveInput::Kind::move:
+            if (held_) {
+                world.mouseDragged(input.point, input.flags, *held_);
+            } else {
+                world.movePointer(input.point);
+            }
+            break;
+        case LiveInput::Kind::press:
+            if (!held_) {
+                held_ = input.button;
+                world.mouseDown(input.point, input.flags, input.button);
+            }
+            break;
+        case LiveInput::Kind::release:
+            if (held_ == input.button) {
+                held_.reset();
+                world.mouseUp(input.point, input.flags, input.button);
+            }
+            break;
+        case LiveInput::Kind::scroll:
+            if (world.pointer() != input.point) {
+                world.movePointer(input.point);
+            }
+            world.scrollWheel(input.scroll);
+            break;
+        case LiveInput::Kind::key:
+        case LiveInput::Kind::close:
+            break;
+    }
+}
+
+void LiveSession::applyKey(const LiveInput& input) {
+    if (const auto combination = sim::Keyboard::combination(input.key)) {
+        desktop_.world().typeKey(combination->key, combination->flags);
+    }
+}
+
+void LiveSession::quit() {
+    sim::SimApplication& application = desktop_.windowSystem().application();
+    if (application.isTerminated()) {
+        return;
+    }
+    application.terminate();
+    env_.runUntil([&] { return !application.isAwaitingTerminationReply(); });
+}
+
+}  // namespace quorvane::live
