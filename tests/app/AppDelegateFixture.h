@@ -30,6 +30,7 @@
 #include "sim/windows/WindowServer.h"
 #include "support/ItemLookup.h"
 #include "support/RememberedTableAccess.h"
+#include "support/TestApplication.h"
 
 namespace quorvane::test {
 
@@ -132,8 +133,7 @@ class AppDelegateTest : public testing::Test {
     std::string text(std::string_view key) { return strings.text(key); }
 
     TaskEnvironment env;
-    StringTable strings =
-        StringTable::load(std::filesystem::path(QUORVANE_RESOURCE_DIR) / "strings", {"en"});
+    StringTable strings = englishStrings();
     std::unique_ptr<sim::Desktop> desktop_;
     std::unique_ptr<platform::Platform> platform_;
     std::shared_ptr<AppDelegate> application_;

@@ -31,6 +31,7 @@
 #include "support/ItemLookup.h"
 #include "support/LaunchedApplication.h"
 #include "support/RememberedTableAccess.h"
+#include "support/TestApplication.h"
 #include "visibility/LegacySwitchRecovery.h"
 
 namespace quorvane::test {
@@ -249,8 +250,7 @@ class EditorFlowTest : public testing::Test {
     }
 
     TaskEnvironment env;
-    StringTable strings =
-        StringTable::load(std::filesystem::path(QUORVANE_RESOURCE_DIR) / "strings", {"en"});
+    StringTable strings = englishStrings();
     std::unique_ptr<sim::Desktop> desktop_;
     std::unique_ptr<platform::Platform> platform_;
     std::shared_ptr<AppDelegate> application_;

@@ -31,6 +31,7 @@
 #include "support/ItemLookup.h"
 #include "support/LaunchedApplication.h"
 #include "support/RememberedTableAccess.h"
+#include "support/TestApplication.h"
 
 namespace quorvane::test {
 
@@ -179,8 +180,7 @@ class EditorWindowTest : public testing::Test {
     std::string text(std::string_view key) { return strings.text(key); }
 
     TaskEnvironment env;
-    StringTable strings =
-        StringTable::load(std::filesystem::path(QUORVANE_RESOURCE_DIR) / "strings", {"en"});
+    StringTable strings = englishStrings();
     std::unique_ptr<sim::Desktop> desktop_;
     std::unique_ptr<platform::Platform> platform_;
     std::shared_ptr<AppDelegate> application_;
