@@ -10,12 +10,16 @@
 #include <optional>
 #include <ostream>
 
+#include "cli/HomePreparation.h"
+
 namespace quorvane::cli {
 
 struct LiveOptions {
     std::filesystem::path scenario;
     // The home to keep after the run; none: a temporary one, removed at the end.
     std::optional<std::filesystem::path> home;
+    // What the first launch in a fresh home does.
+    FirstMode firstMode = FirstMode::shelf;
 };
 
 // Exit status: 0, or 65/66 for a scenario that makes no sense or cannot be read, 69 when there

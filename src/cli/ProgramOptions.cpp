@@ -98,12 +98,29 @@ Given read(std::span<const std::string_view> arguments) {
 }
 
 // The flags that only a run of the application uses.
-void refuseWithoutRun(const Given& given, std::string_view why) {
-    for (const std::string_view flag :
-         {"--screenshots", "--home", "--app-arguments", "--no-table-access", "--editor"}) {
+constexpr std::string_view runFlags[] = {"--screenshots", "--home", "--app-arguments",
+                                         "--no-table-access", "--editor"};
+
+void refuseBeside(const Given& given, std::string_view mode) {
+    for (const std::string_view flag : runFlags) {
         if (has(given, flag)) {
-            throw UsageError(std::string(flag) + " " + std::string(why));
+            throw UsageError(std::string(flag) + " does not go with " + std::string(mode));
         }
+    }
+}
+
+// A flag given without the mode it belongs to: the line names every mode it goes with.
+void refuseWithoutRun(const Given& given) {
+    for (const std::string_view flag : runFlags) {
+        if (!has(given, flag)) {
+            continue;
+        }
+        const bool live = flag == "--home" || flag == "--editor";
+        throw UsageError(std::string(flag) + " needs --script" +
+                         (live ? ", --interactive or --live" : " or --interactive"));
+    }
+    if (has(given, "--scenario")) {
+        throw UsageError("--scenario needs --print-menubar, --script, --interactive or --live");
     }
 }
 
@@ -120,7 +137,7 @@ ProgramOptions ProgramOptions::parse(std::span<const std::string_view> arguments
     if (given.live) {
         for (const std::string_view flag :
              {"--print-menubar", "--script", "--interactive", "--screenshots", "--app-arguments",
-              "--no-table-access", "--editor"}) {
+              "--no-table-access"}) {
             if (has(given, flag)) {
                 throw UsageError(std::string(flag) + " does not go with --live");
             }
@@ -133,7 +150,7 @@ ProgramOptions ProgramOptions::parse(std::span<const std::string_view> arguments
             throw UsageError(std::string("--print-menubar does not go with ") +
                              (script ? "--script" : "--interactive"));
         }
-        refuseWithoutRun(given, "does not go with --print-menubar");
+        refuseBeside(given, "--print-menubar");
         options.action = Action::printMenuBar;
         return options;
     }
@@ -144,10 +161,7 @@ ProgramOptions ProgramOptions::parse(std::span<const std::string_view> arguments
         options.action = script ? Action::script : Action::interactive;
         return options;
     }
-    refuseWithoutRun(given, "needs --script or --interactive");
-    if (options.scenario) {
-        throw UsageError("--scenario needs --print-menubar, --script or --interactive");
-    }
+    refuseWithoutRun(given);
     options.action = Action::usage;
     return options;
 }

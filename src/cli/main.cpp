@@ -34,7 +34,7 @@ constexpr std::string_view usage =
     "  --interactive         read the same actions from standard input, one a line, and\n"
     "                        print the screen after each\n"
     "  --live                show the desktop in an X11 window to use with the real mouse\n"
-    "                        and keyboard (goes with --scenario and --home only)\n"
+    "                        and keyboard (goes with --scenario, --home and --editor only)\n"
     "  --screenshots DIR     where the script's screenshots go (default: screenshots)\n"
     "  --home DIR            the simulated home folder, kept after the run (made when\n"
     "                        missing); without it the run has a temporary one\n"
@@ -68,7 +68,7 @@ int runAction(const quorvane::cli::ProgramOptions& options) {
         case Action::printMenuBar:
             return quorvane::cli::printMenuBar(scenario, std::cout, std::cerr);
         case Action::live:
-            return quorvane::cli::runLive({scenario, options.home}, std::cout, std::cerr);
+            return quorvane::cli::runLive({scenario, options.home, options.firstMode}, std::cout, std::cerr);
         case Action::script:
         case Action::interactive: {
             return quorvane::cli::runScript(
