@@ -67,7 +67,7 @@ int runLive(const LiveOptions& options, std::ostream& out, std::ostream& errors)
     try {
         sim::HomeFolder home =
             options.home ? sim::HomeFolder::given(*options.home) : sim::HomeFolder::temporary();
-        HomePreparation::prepare(home.path(), scenario, TableAccess::remembered, FirstMode::shelf);
+        HomePreparation::prepare(home.path(), scenario, TableAccess::remembered, options.firstMode);
         runOnWindow(scenario, home.path(), *window, out, errors);
     } catch (const sim::ScenarioError& error) {
         return refuseLive(options.scenario.string() + ": " + error.what(), exitStatus::badInput,
