@@ -14,8 +14,17 @@ void RunLoop::post(std::function<void()> work) {
     {
         std::lock_guard lock(postedMutex_);
         posted_.push_back(std::move(work));
+        if (wakeUp_) {
+            wakeUp_();
+        }
     }
     clock_.notify();
+}
+
+void RunLoop::setWakeUp(std::function<void()> wake) {
+    thread_.check("RunLoop::setWakeUp");
+    std::lock_guard lock(postedMutex_);
+    wakeUp_ = std::move(wake);
 }
 
 RunLoop::TimerId RunLoop::postDelayed(Duration delay, std::function<void()> work) {

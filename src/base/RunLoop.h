@@ -43,6 +43,11 @@ class RunLoop {
     TimePoint now() const { return clock_.now(); }
 
     void post(std::function<void()> work);
+    // For a loop thread that sleeps somewhere else between runs (on a window system's
+    // connection, say): `wake` is called on whichever thread posts work, right after it is
+    // queued, under the queue's lock, so it must only signal (write to a pipe, notify). Empty:
+    // none. Loop thread only.
+    void setWakeUp(std::function<void()> wake);
     TimerId postDelayed(Duration delay, std::function<void()> work);
     // Cancelling a timer that already ran or was cancelled does nothing.
     void cancelTimer(TimerId id);
@@ -88,6 +93,7 @@ class RunLoop {
     ThreadChecker thread_;
     mutable std::mutex postedMutex_;
     std::deque<std::function<void()>> posted_;
+    std::function<void()> wakeUp_;  // guarded by postedMutex_
     std::map<TimerKey, std::function<void()>> timers_;
     std::unordered_map<TimerId, TimerKey> timerKeys_;
     std::uint64_t nextSequence_ = 0;

@@ -33,10 +33,7 @@ void TaskEnvironment::fastForwardBy(Duration duration) {
     const TimePoint target = saturatingAdd(now(), duration);
     while (true) {
         loop_.runUntilIdle();
-        std::optional<TimePoint> next = loop_.nextTimerTime();
-        if (auto waiter = clock_.earliestWaiterDeadline()) {
-            next = next ? std::min(*next, *waiter) : *waiter;
-        }
+        const std::optional<TimePoint> next = nextEventTime();
         if (!next || *next > target) {
             clock_.advanceTo(target);
             loop_.runUntilIdle();
@@ -53,10 +50,7 @@ bool TaskEnvironment::runUntil(const std::function<bool()>& done, Duration limit
         if (done()) {
             return true;
         }
-        std::optional<TimePoint> next = loop_.nextTimerTime();
-        if (auto waiter = clock_.earliestWaiterDeadline()) {
-            next = next ? std::min(*next, *waiter) : *waiter;
-        }
+        const std::optional<TimePoint> next = nextEventTime();
         if (!next || *next > giveUp) {
             return false;
         }
@@ -74,6 +68,21 @@ std::optional<Duration> TaskEnvironment::nextTaskDelay() const {
         return *next - now();
     }
     return std::nullopt;
+}
+
+std::optional<Duration> TaskEnvironment::nextEventDelay() const {
+    if (auto next = nextEventTime()) {
+        return std::max(*next - now(), Duration::zero());
+    }
+    return std::nullopt;
+}
+
+std::optional<TimePoint> TaskEnvironment::nextEventTime() const {
+    std::optional<TimePoint> next = loop_.nextTimerTime();
+    if (auto waiter = clock_.earliestWaiterDeadline()) {
+        next = next ? std::min(*next, *waiter) : *waiter;
+    }
+    return next;
 }
 
 }  // namespace quorvane

@@ -40,10 +40,15 @@ class TaskEnvironment {
     std::size_t pendingTaskCount() const;
     // The delay until the next timer, if any.
     std::optional<Duration> nextTaskDelay() const;
+    // The delay until anything can next happen without outside help: the next timer, or the
+    // deadline of a job waiting on the clock. None: nothing will until work is posted.
+    std::optional<Duration> nextEventDelay() const;
 
     TaskHandle start(Task<void> task) { return startTask(loop_, std::move(task)); }
 
   private:
+    std::optional<TimePoint> nextEventTime() const;
+
     VirtualClock clock_;
     RunLoop loop_;
     std::unique_ptr<SerialQueue> backgroundQueue_;

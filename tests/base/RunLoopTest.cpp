@@ -53,6 +53,42 @@ TEST_F(RunLoopTest, ActivityCountsWorkTimersAndWakeUps) {
         << "idle time wakes nothing";
 }
 
+// A loop that sleeps outside itself (on a window system's connection) learns of work posted
+// from other threads through its wake-up; its own timers it learns of from nextEventDelay().
+TEST_F(RunLoopTest, WorkPostedFromAnotherThreadCallsTheWakeUp) {
+    RunLoop& loop = env.loop();
+    std::atomic<int> wakes = 0;
+    loop.setWakeUp([&] { ++wakes; });
+    std::thread([&] { loop.post([] {}); }).join();
+    EXPECT_EQ(wakes, 1);
+
+    loop.postDelayed(seconds(2), [] {});
+    EXPECT_EQ(wakes, 1) << "a timer set on the loop thread is the loop's own to know of";
+    EXPECT_EQ(env.nextEventDelay(), seconds(2));
+
+    loop.setWakeUp({});
+    std::thread([&] { loop.post([] {}); }).join();
+    EXPECT_EQ(wakes, 1) << "no wake-up once it is taken away";
+    loop.runUntilIdle();
+}
+
+TEST_F(RunLoopTest, NextEventDelayCountsJobsWaitingOnTheClock) {
+    std::atomic<bool> done = false;
+    env.workerPool().submit([&] {
+        env.clock().sleepFor(seconds(3));
+        done = true;
+    });
+    env.runUntilIdle();
+    EXPECT_EQ(env.nextTaskDelay(), std::nullopt) << "no timer";
+    EXPECT_EQ(env.nextEventDelay(), seconds(3)) << "the sleeping job's deadline";
+
+    env.loop().postDelayed(seconds(1), [] {});
+    EXPECT_EQ(env.nextEventDelay(), seconds(1)) << "whichever comes first";
+    env.fastForwardBy(seconds(3));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(env.nextEventDelay(), std::nullopt) << "nothing left that could happen";
+}
+
 TEST(RunLoopQuitTest, QuitFromAnotherThreadEndsRunOnARealClock) {
     const test::HangWatchdog watchdog;
     RealClock clock;
