@@ -4,10 +4,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/ApplicationMain.h"
 #include "base/FileContents.h"
@@ -19,6 +21,8 @@
 #include "cli/SessionArguments.h"
 #include "cli/SessionReport.h"
 #include "layout/MenuBarPositionTable.h"
+#include "live/LiveSession.h"
+#include "live/LiveWindows.h"
 #include "sim/Desktop.h"
 #include "sim/DesktopUser.h"
 #include "sim/apps/ProcessIdentifiers.h"
@@ -74,9 +78,6 @@ class SessionRun {
         TaskEnvironment env;
         sim::Desktop desktop(env.loop(), scenario, desktopOptions());
         env.runUntilIdle();
-        const StringTable strings =
-            StringTable::load(std::filesystem::path(QUORVANE_RESOURCE_DIR) / "strings",
-                              desktop.systemInfo().preferredLocalizations());
         sim::ScriptPlayer player(env, desktop, std::cout, arguments_.screenshots);
         player.continueNumberingAfter(arguments_.screenshotsTaken);
         player.setHooks({[&] { crash(lines, player); },
@@ -85,20 +86,44 @@ class SessionRun {
                                                 MenuBarPositionTable::systemFile(desktop.home()),
                                                 out, std::cerr);
                          }});
-        // The person at the desk acts once the application has finished launching.
         SessionReport report;
-        desktop.windowSystem().application().setSession([&] {
+        launch(env, desktop, [&] {
             report = playLines(lines, player, env, desktop);
             if (report.ending == SessionReport::Ending::scriptEnded) {
                 quit(env, desktop);
             }
         });
-        platform::Platform platform = desktop.platform();
-        runApplication({env.loop(), platform, strings});
         return report;
     }
 
+    // The person at the desk uses live windows, one per display, until the application is gone.
+    SessionReport playLive(const sim::Scenario& scenario) {
+        TaskEnvironment env;
+        sim::Desktop desktop(env.loop(), scenario, desktopOptions());
+        env.runUntilIdle();
+        std::vector<live::LiveDisplay> displays;
+        for (const sim::ScenarioScreen& screen : scenario.screens) {
+            displays.push_back({screen.frame, scenario.applicationName + " - " + screen.name});
+        }
+        live::LiveWindows windows(displays);
+        launch(env, desktop,
+               [&] { live::LiveSession(env, desktop, windows, std::cout, std::cerr).run(); });
+        return gone(newInstance_ ? SessionReport::Ending::relaunched : SessionReport::Ending::quit,
+                    arguments_.firstLine, arguments_.screenshotsTaken);
+    }
+
   private:
+    // The application launched on the desktop the way the program starts it; `session` is the
+    // person at the desk, who acts once it has finished launching.
+    static void launch(TaskEnvironment& env, sim::Desktop& desktop, std::function<void()> session) {
+        const StringTable strings =
+            StringTable::load(std::filesystem::path(QUORVANE_RESOURCE_DIR) / "strings",
+                              desktop.systemInfo().preferredLocalizations());
+        desktop.windowSystem().application().setSession(std::move(session));
+        platform::Platform platform = desktop.platform();
+        runApplication({env.loop(), platform, strings});
+    }
+
     std::int32_t processIdentifier() const {
         return arguments_.processIdentifier.value_or(sim::processIdentifiers::thisApplication);
     }
@@ -148,7 +173,7 @@ class SessionRun {
             if (application.isTerminated()) {
                 return gone(
                     newInstance_ ? SessionReport::Ending::relaunched : SessionReport::Ending::quit,
-                    lines, player);
+                    lines.number() + 1, player.screenshotCount());
             }
             if (status == exitStatus::success && interactive && acted &&
                 acted->kind != sim::ScriptAction::Kind::print) {
@@ -173,13 +198,12 @@ class SessionRun {
         return report;
     }
 
-    SessionReport gone(SessionReport::Ending ending, const InputLines& lines,
-                       const sim::ScriptPlayer& player) const {
+    SessionReport gone(SessionReport::Ending ending, int nextLine, int screenshotsTaken) const {
         SessionReport report;
         report.ending = ending;
         report.status = firstFailure_;
-        report.nextLine = lines.number() + 1;
-        report.screenshotsTaken = player.screenshotCount();
+        report.nextLine = nextLine;
+        report.screenshotsTaken = screenshotsTaken;
         if (ending == SessionReport::Ending::relaunched) {
             report.processIdentifier = newInstance_->first;
             report.arguments = newInstance_->second;
@@ -191,7 +215,8 @@ class SessionRun {
     // written on the way out, so the home's files stay as the crash found them. Only what was
     // printed so far and the report go out first.
     [[noreturn]] void crash(const InputLines& lines, const sim::ScriptPlayer& player) const {
-        const SessionReport report = gone(SessionReport::Ending::crashed, lines, player);
+        const SessionReport report =
+            gone(SessionReport::Ending::crashed, lines.number() + 1, player.screenshotCount());
         std::cout << std::flush;
         std::cerr << std::flush;
         report.send(arguments_.reportDescriptor);
@@ -213,7 +238,45 @@ SessionReport failedStart(const std::string& message, int status) {
     return report;
 }
 
+// The scenario as the process reads it; none (with the reason printed) when it cannot.
+std::optional<sim::Scenario> loadScenario(const SessionArguments& arguments,
+                                          SessionReport& failed) {
+    try {
+        return sim::Scenario::load(arguments.scenario);
+    } catch (const sim::ScenarioError& error) {
+        failed = failedStart(error.what(), exitStatus::ofScenario(error));
+        return std::nullopt;
+    }
+}
+
+// Runs the process's session; what the desktop cannot be built from ends it with a report.
+template <typename Play>
+SessionReport guarded(const SessionArguments& arguments, Play play) {
+    try {
+        return play();
+    } catch (const sim::ScenarioError& error) {
+        return failedStart(arguments.scenario.string() + ": " + error.what(), exitStatus::badInput);
+    } catch (const live::NoDisplayError& error) {
+        return failedStart(error.what(), exitStatus::unavailable);
+    } catch (const std::exception& error) {
+        return failedStart(std::string("cannot build the desktop: ") + error.what(),
+                           exitStatus::internal);
+    }
+}
+
+SessionReport playLiveSession(const SessionArguments& arguments) {
+    SessionReport failed;
+    const std::optional<sim::Scenario> scenario = loadScenario(arguments, failed);
+    if (!scenario) {
+        return failed;
+    }
+    return guarded(arguments, [&] { return SessionRun(arguments).playLive(*scenario); });
+}
+
 SessionReport playSession(const SessionArguments& arguments) {
+    if (arguments.input == SessionArguments::Input::liveWindows) {
+        return playLiveSession(arguments);
+    }
     std::optional<InputLines> lines;
     if (arguments.script) {
         std::error_code error;
@@ -227,20 +290,13 @@ SessionReport playSession(const SessionArguments& arguments) {
     } else {
         lines = InputLines::ofDescriptor(STDIN_FILENO, arguments.firstLine);
     }
-    sim::Scenario scenario;
-    try {
-        scenario = sim::Scenario::load(arguments.scenario);
-    } catch (const sim::ScenarioError& error) {
-        return failedStart(error.what(), exitStatus::ofScenario(error));
+    SessionReport failed;
+    const std::optional<sim::Scenario> scenario = loadScenario(arguments, failed);
+    if (!scenario) {
+        return failed;
     }
-    try {
-        return SessionRun(arguments).play(std::move(*lines), scenario);
-    } catch (const sim::ScenarioError& error) {
-        return failedStart(arguments.scenario.string() + ": " + error.what(), exitStatus::badInput);
-    } catch (const std::exception& error) {
-        return failedStart(std::string("cannot build the desktop: ") + error.what(),
-                           exitStatus::internal);
-    }
+    return guarded(arguments,
+                   [&] { return SessionRun(arguments).play(std::move(*lines), *scenario); });
 }
 
 }  // namespace

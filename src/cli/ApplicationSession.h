@@ -1,10 +1,11 @@
 #pragma once
 
-// One application process of a scripted run (`quorvane --application-process ...`, started by
-// the driver with SessionArguments): it builds the simulated desktop over the run's home, which
+// One application process of a run (`quorvane --application-process ...`, started by the
+// driver with SessionArguments): it builds the simulated desktop over the run's home, which
 // holds whatever earlier processes left in its files, launches the application as the program
-// does, plays the lines from where the process before it stopped, and tells the driver how it
-// ended (SessionReport). What is wrong with a line goes to standard error with its number.
+// does, plays the lines from where the process before it stopped (or opens the live windows the
+// person uses), and tells the driver how it ended (SessionReport). What is wrong with a line
+// goes to standard error with its number.
 
 #include <span>
 #include <string_view>

@@ -1,10 +1,12 @@
 #pragma once
 
-// `quorvane --live`: the application on the simulated desktop a scenario describes, shown in a
-// real X11 window that a person uses with the real mouse and keyboard (live::LiveSession). It
-// runs in this one process until the application quits or the window is closed; a relaunch the
-// application asks for ends the run too. The scenario and the display are checked before the
-// home is touched.
+// `quorvane --live`: the application on the simulated desktop a scenario describes, shown in
+// real X11 windows (one per display) that a person uses with the real mouse and keyboard
+// (live::LiveSession). The scenario, the display and the home are checked first, in that order,
+// before any window opens. The application then runs as real processes over the home
+// (SessionSupervisor), each with windows of its own: a new instance it asks for (the layout
+// editor's reopening, an update's relaunch) is the next process, and the run ends when it quits
+// or a window is closed.
 
 #include <filesystem>
 #include <optional>
@@ -23,8 +25,8 @@ struct LiveOptions {
 };
 
 // Exit status: 0, or 65/66 for a scenario that makes no sense or cannot be read, 69 when there
-// is no X display, 70 when the desktop cannot be built, 73/77 for a home that cannot be made or
-// is not the user's own.
+// is no X display, 70 when the desktop cannot be built or a process ended without a report,
+// 73/77 for a home that cannot be made or is not the user's own.
 int runLive(const LiveOptions& options, std::ostream& out, std::ostream& errors);
 
 }  // namespace quorvane::cli

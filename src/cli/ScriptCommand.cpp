@@ -4,27 +4,18 @@
 #include <string>
 
 #include "base/FileContents.h"
-#include "base/TaskEnvironment.h"
 #include "cli/ExitStatus.h"
-#include "cli/GivenHome.h"
+#include "cli/RunPreparation.h"
 #include "cli/SessionSupervisor.h"
-#include "sim/Desktop.h"
-#include "sim/files/HomeFolder.h"
 #include "sim/scenario/Scenario.h"
 #include "sim/script/ScriptReader.h"
 
 namespace quorvane::cli {
 namespace {
 
-// Why the run cannot start: the line and the status.
-struct Refusal {
-    std::string message;
-    int status;
-};
-
 // The script's lines as far as they can be judged before anything runs.
 struct ScriptCheck {
-    std::optional<Refusal> refusal;
+    std::optional<RunRefusal> refusal;
     // The last line that holds an action (0 when none does).
     int lastActionLine = 0;
 };
@@ -44,8 +35,8 @@ ScriptCheck checkScript(const std::filesystem::path& path, const std::string& co
         } catch (const sim::ScriptError& error) {
             if (check.lastActionLine == 0) {
                 check.refusal =
-                    Refusal{path.string() + ":" + std::to_string(number) + ": " + error.what(),
-                            exitStatus::badInput};
+                    RunRefusal{path.string() + ":" + std::to_string(number) + ": " + error.what(),
+                               exitStatus::badInput};
                 return check;
             }
             if (!malformedSeen) {
@@ -57,32 +48,6 @@ ScriptCheck checkScript(const std::filesystem::path& path, const std::string& co
     return check;
 }
 
-// The scenario read, and a desktop built from it over a home of its own: what a scenario asks
-// of the desktop that it cannot have shows only then.
-std::optional<Refusal> checkScenario(const std::filesystem::path& path, sim::Scenario& scenario) {
-    try {
-        scenario = sim::Scenario::load(path);
-    } catch (const sim::ScenarioError& error) {
-        return Refusal{error.what(), exitStatus::ofScenario(error)};
-    }
-    try {
-        TaskEnvironment env;
-        sim::Desktop desktop(env.loop(), scenario);
-        env.runUntilIdle();
-    } catch (const sim::ScenarioError& error) {
-        return Refusal{path.string() + ": " + error.what(), exitStatus::badInput};
-    } catch (const std::exception& error) {
-        return Refusal{std::string("cannot build the desktop: ") + error.what(),
-                       exitStatus::internal};
-    }
-    return std::nullopt;
-}
-
-int refuse(const Refusal& refusal, std::ostream& errors) {
-    errors << "quorvane: " << refusal.message << "\n";
-    return refusal.status;
-}
-
 }  // namespace
 
 int runScript(const ScriptOptions& options, std::ostream& out, std::ostream& errors) {
@@ -91,34 +56,25 @@ int runScript(const ScriptOptions& options, std::ostream& out, std::ostream& err
         std::error_code error;
         const auto contents = readFileContents(*options.script, error);
         if (!contents) {
-            return refuse({options.script->string() + ": cannot be read (" + error.message() + ")",
-                           exitStatus::unreadable},
-                          errors);
+            return RunPreparation::refuse(
+                {options.script->string() + ": cannot be read (" + error.message() + ")",
+                 exitStatus::unreadable},
+                errors);
         }
         const ScriptCheck check = checkScript(*options.script, *contents);
         if (check.refusal) {
-            return refuse(*check.refusal, errors);
+            return RunPreparation::refuse(*check.refusal, errors);
         }
         lastActionLine = check.lastActionLine;
     }
     sim::Scenario scenario;
-    if (const auto refusal = checkScenario(options.scenario, scenario)) {
-        return refuse(*refusal, errors);
-    }
-    if (options.home) {
-        if (const auto refusal = GivenHome::make(*options.home)) {
-            return refuse({refusal->message, refusal->status}, errors);
-        }
+    if (const auto refusal = RunPreparation::checkScenario(options.scenario, scenario)) {
+        return RunPreparation::refuse(*refusal, errors);
     }
     std::optional<sim::HomeFolder> home;
-    try {
-        home.emplace(options.home ? sim::HomeFolder::given(*options.home)
-                                  : sim::HomeFolder::temporary());
-        HomePreparation::prepare(home->path(), scenario, options.tableAccess, options.firstMode);
-    } catch (const std::exception& error) {
-        return refuse(
-            {std::string("cannot prepare the home folder: ") + error.what(), exitStatus::internal},
-            errors);
+    if (const auto refusal = RunPreparation::prepareHome(
+            options.home, scenario, options.tableAccess, options.firstMode, home)) {
+        return RunPreparation::refuse(*refusal, errors);
     }
 
     SessionArguments first;

@@ -55,6 +55,8 @@ SessionArguments SessionArguments::parse(std::span<const std::string_view> argum
             result.screenshotsTaken = static_cast<int>(sessionNumber(argument, value(argument)));
         } else if (argument == "--first-failure") {
             result.firstFailure = static_cast<int>(sessionNumber(argument, value(argument)));
+        } else if (argument == "--live") {
+            result.input = Input::liveWindows;
         } else if (argument == "--process-identifier") {
             result.processIdentifier =
                 static_cast<std::int32_t>(sessionNumber(argument, value(argument)));
@@ -86,6 +88,9 @@ std::vector<std::string> SessionArguments::encode() const {
                                     std::to_string(firstFailure)};
     if (script) {
         result.insert(result.end(), {"--script", script->string()});
+    }
+    if (input == Input::liveWindows) {
+        result.emplace_back("--live");
     }
     if (processIdentifier) {
         result.insert(result.end(), {"--process-identifier", std::to_string(*processIdentifier)});

@@ -19,10 +19,15 @@ namespace quorvane::cli {
 struct SessionArguments {
     static constexpr std::string_view flag = "--application-process";
 
+    // What the person at the desk acts through: a script's or typed lines, or live windows on
+    // a real X display (the real mouse and keyboard).
+    enum class Input { lines, liveWindows };
+
     // Where the process writes its SessionReport.
     int reportDescriptor = -1;
     std::filesystem::path scenario;
     std::filesystem::path home;
+    Input input = Input::lines;
     // None: the lines come from standard input, typed at a prompt.
     std::optional<std::filesystem::path> script;
     std::filesystem::path screenshots;

@@ -61,7 +61,10 @@ int SessionSupervisor::run(SessionArguments first) {
 }
 
 bool SessionSupervisor::announce(const SessionReport& report, int process) {
-    const bool goesOn = !lastActionLine_ || report.nextLine <= *lastActionLine_;
+    const bool linesRemain = !lastActionLine_ || report.nextLine <= *lastActionLine_;
+    const bool goesOn = reopening_ == Reopening::whileLinesRemain
+                            ? linesRemain
+                            : report.ending == Ending::relaunched;
     switch (report.ending) {
         case Ending::quit:
             out_ << applicationName_ << " has quit";
@@ -82,8 +85,10 @@ bool SessionSupervisor::announce(const SessionReport& report, int process) {
     }
     if (goesOn) {
         out_ << "; opening it again (process " << process + 1 << ")\n";
-    } else {
+    } else if (reopening_ == Reopening::whileLinesRemain) {
         out_ << "; the script has no lines left\n";
+    } else {
+        out_ << "\n";
     }
     out_ << std::flush;
     return goesOn;

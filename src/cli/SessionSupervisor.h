@@ -1,8 +1,8 @@
 #pragma once
 
-// The driver's side of a scripted run: it starts the application's first process, and whenever
-// one ends with the application gone (it quit, crashed, or opened a new instance of itself), the
-// next one over the same home at the line after, as a person at the desk would open it again.
+// The driver's side of a run: it starts the application's first process, and whenever one ends
+// with the application gone (it quit, crashed, or opened a new instance of itself), the next one
+// over the same home at the line after, as a person at the desk would open it again.
 // Each process is a new `quorvane` (the program's own executable) in its application-process
 // mode, so that what survives from one to the next is only what the home's files hold. The run
 // ends with the status of the process in which the script ended.
@@ -28,6 +28,15 @@ class SessionSupervisor {
           out_(out),
           errors_(errors) {}
 
+    // With live windows there are no lines: the application is opened again only as the new
+    // instance it asked for, and its quitting ends the run.
+    static SessionSupervisor forLiveWindows(std::string applicationName, std::ostream& out,
+                                            std::ostream& errors) {
+        SessionSupervisor supervisor(std::move(applicationName), std::nullopt, out, errors);
+        supervisor.reopening_ = Reopening::newInstanceOnly;
+        return supervisor;
+    }
+
     // Answers the run's exit status.
     int run(SessionArguments first);
 
@@ -46,8 +55,12 @@ class SessionSupervisor {
     // A process that ended without a report, or otherwise than it reported.
     int lost(const Ended& ended, int process);
 
+    // When an application that is gone is opened again.
+    enum class Reopening { whileLinesRemain, newInstanceOnly };
+
     std::string applicationName_;
     std::optional<int> lastActionLine_;
+    Reopening reopening_ = Reopening::whileLinesRemain;
     std::ostream& out_;
     std::ostream& errors_;
 };

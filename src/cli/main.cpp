@@ -68,7 +68,8 @@ int runAction(const quorvane::cli::ProgramOptions& options) {
         case Action::printMenuBar:
             return quorvane::cli::printMenuBar(scenario, std::cout, std::cerr);
         case Action::live:
-            return quorvane::cli::runLive({scenario, options.home, options.firstMode}, std::cout, std::cerr);
+            return quorvane::cli::runLive({scenario, options.home, options.firstMode}, std::cout,
+                                          std::cerr);
         case Action::script:
         case Action::interactive: {
             return quorvane::cli::runScript(

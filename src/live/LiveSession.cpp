@@ -1,32 +1,39 @@
 #include "live/LiveSession.h"
 
 #include <algorithm>
-#include <chrono>
 #include <exception>
 
+#include "base/RunLoop.h"
 #include "sim/input/Keyboard.h"
 
 namespace quorvane::live {
 namespace {
 
-// The longest the session sleeps without looking at the loop: work that other threads hand to
-// it does not wake the wait on the window.
-constexpr Duration longestWait = milliseconds(100);
+// While the session runs, work posted to the loop from other threads ends the windows' wait.
+class WakeUpOnPost {
+  public:
+    WakeUpOnPost(RunLoop& loop, LiveWindows& windows) : loop_(loop) {
+        loop_.setWakeUp([&windows] { windows.wake(); });
+    }
+    ~WakeUpOnPost() { loop_.setWakeUp({}); }
+    WakeUpOnPost(const WakeUpOnPost&) = delete;
+    WakeUpOnPost& operator=(const WakeUpOnPost&) = delete;
+
+  private:
+    RunLoop& loop_;
+};
 
 }  // namespace
 
 void LiveSession::run() {
     sim::SimApplication& application = desktop_.windowSystem().application();
+    const WakeUpOnPost wakeUp(env_.loop(), windows_);
     auto last = std::chrono::steady_clock::now();
     while (!application.isTerminated()) {
         env_.runUntilIdle();
         refresh();
-        const std::optional<Duration> due = env_.nextTaskDelay();
-        window_.waitForInput(due ? std::min(*due, longestWait) : longestWait);
-        const auto now = std::chrono::steady_clock::now();
-        env_.fastForwardBy(std::chrono::duration_cast<Duration>(now - last));
-        last = now;
-        while (const auto input = window_.nextInput()) {
+        waitForEvents(last);
+        while (const auto input = windows_.nextInput()) {
             if (apply(*input)) {
                 quit();
                 return;
@@ -35,14 +42,24 @@ void LiveSession::run() {
     }
 }
 
+void LiveSession::waitForEvents(std::chrono::steady_clock::time_point& last) {
+    windows_.wait(env_.nextEventDelay());
+    const auto now = std::chrono::steady_clock::now();
+    env_.fastForwardBy(std::chrono::duration_cast<Duration>(now - last));
+    last = now;
+}
+
 void LiveSession::refresh() {
     sim::DesktopScreen& screen = desktop_.screen();
     std::string transcript = screen.transcript();
-    if (transcript == shown_ || window_.isClosed()) {
+    if (transcript == shown_ || windows_.isClosed()) {
         return;
     }
     shown_ = std::move(transcript);
-    window_.show(screen.picture(0));
+    const std::size_t displays = std::min(screen.displayCount(), windows_.count());
+    for (std::size_t display = 0; display < displays; ++display) {
+        windows_.show(display, screen.picture(display));
+    }
     out_ << shown_ << std::flush;
 }
 

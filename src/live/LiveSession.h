@@ -1,32 +1,38 @@
 #pragma once
 
-// A person at the simulated desktop through a live window: what they do in the window goes to
-// the desktop as the real mouse and keyboard, virtual time follows wall time, and the window is
+// A person at the simulated desktop through its live windows: what they do in them goes to the
+// desktop as the real mouse and keyboard, virtual time follows wall time, and the windows are
 // drawn again whenever the screen's transcript changes (which is also printed, for whoever
-// watches standard output). It runs until the application has terminated; closing the window
-// quits the application as command-Q does. Main thread only.
+// watches standard output). Between changes it sleeps until the person acts, work is posted to
+// the loop, or the loop's next timer is due, and wakes for nothing else. It runs until the
+// application has terminated; closing a window quits the application as command-Q does. Main
+// thread only.
 
+#include <chrono>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "base/TaskEnvironment.h"
 #include "live/LiveInput.h"
-#include "live/LiveWindow.h"
+#include "live/LiveWindows.h"
 #include "sim/Desktop.h"
 
 namespace quorvane::live {
 
 class LiveSession {
   public:
-    LiveSession(TaskEnvironment& env, sim::Desktop& desktop, LiveWindow& window, std::ostream& out,
-                std::ostream& errors)
-        : env_(env), desktop_(desktop), window_(window), out_(out), errors_(errors) {}
+    LiveSession(TaskEnvironment& env, sim::Desktop& desktop, LiveWindows& windows,
+                std::ostream& out, std::ostream& errors)
+        : env_(env), desktop_(desktop), windows_(windows), out_(out), errors_(errors) {}
 
     void run();
 
   private:
     // Draws and prints the screen when it is not what was last shown.
     void refresh();
+    // Sleeps until something can happen, then moves virtual time on by the wall time slept.
+    void waitForEvents(std::chrono::steady_clock::time_point& last);
     // Answers whether the input asks to end the session.
     bool apply(const LiveInput& input);
     void applyPointer(const LiveInput& input);
@@ -36,7 +42,7 @@ class LiveSession {
 
     TaskEnvironment& env_;
     sim::Desktop& desktop_;
-    LiveWindow& window_;
+    LiveWindows& windows_;
     std::ostream& out_;
     std::ostream& errors_;
     std::string shown_;

@@ -128,6 +128,21 @@ TEST(SessionArgumentsTest, ReadBackAsWritten) {
     EXPECT_EQ(read.firstFailure, 65);
     EXPECT_EQ(read.processIdentifier, 4244);
     EXPECT_EQ(read.applicationArguments, given.applicationArguments);
+    EXPECT_EQ(read.input, SessionArguments::Input::lines);
+}
+
+TEST(SessionArgumentsTest, LiveWindowsReadBack) {
+    SessionArguments given;
+    given.reportDescriptor = 3;
+    given.scenario = "s.json";
+    given.home = "h";
+    given.input = SessionArguments::Input::liveWindows;
+    given.applicationArguments = {"--reopen-layout-editor"};
+
+    const SessionArguments read = SessionArguments::parse(views(given.encode()));
+
+    EXPECT_EQ(read.input, SessionArguments::Input::liveWindows);
+    EXPECT_EQ(read.applicationArguments, given.applicationArguments);
 }
 
 TEST(SessionArgumentsTest, InteractiveWithTheSystemsIdentifier) {
