@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,6 +133,7 @@ SessionSupervisor::Ended SessionSupervisor::runProcess(const SessionArguments& a
     ignore.sa_handler = SIG_IGN;
     struct sigaction previous {};
     sigaction(SIGINT, &ignore, &previous);
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
         const int error = errno;
@@ -141,6 +143,13 @@ SessionSupervisor::Ended SessionSupervisor::runProcess(const SessionArguments& a
         throw std::system_error(error, std::generic_category(), "fork");
     }
     if (child == 0) {
+        // A run killed from outside takes its application with it (windows and all), as a
+        // crash of the system's session would; the check closes the race with a parent that
+        // died before the request.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) {
+            _exit(exitStatus::internal);
+        }
         sigaction(SIGINT, &previous, nullptr);
         // Only the write end goes over to the new program.
         fcntl(report[1], F_SETFD, 0);
