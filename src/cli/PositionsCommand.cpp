@@ -192,7 +192,9 @@ int runPositionsCommand(std::span<const std::string_view> arguments, std::ostrea
     try {
         given = readArguments(arguments);
     } catch (const std::invalid_argument& error) {
-        err << "quorvane positions: " << error.what() << "\n" << usage;
+        // One line, as the program's other refusals: the usage is one --help away.
+        err << "quorvane positions: " << error.what()
+            << " (quorvane positions --help shows the usage)\n";
         return exitStatus::usage;
     }
     if (given.help) {

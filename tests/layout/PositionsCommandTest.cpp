@@ -118,6 +118,8 @@ TEST_F(PositionsCommandTest, ArgumentsItCannotFollowAreRefused) {
         const auto result = run(arguments);
         EXPECT_EQ(result.exitStatus, 64) << arguments.back();
         EXPECT_TRUE(result.output.starts_with("quorvane positions: ")) << result.output;
+        EXPECT_TRUE(result.output.ends_with(" (quorvane positions --help shows the usage)\n"))
+            << "one line, without the whole usage: " << result.output;
     }
 }
 
