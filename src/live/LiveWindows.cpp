@@ -6,6 +6,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sysexits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,6 +94,14 @@ int ignoreError(Display*, XErrorEvent*) {
     return 0;
 }
 
+// The server went away (or the connection broke): Xlib cannot go on, so the process ends here,
+// as a crash would, saying why; at once, since nothing on the way out could reach the windows.
+int lostDisplay(Display*) {
+    static constexpr char line[] = "quorvane: the connection to the X display is lost\n";
+    [[maybe_unused]] const auto put = write(STDERR_FILENO, line, sizeof line - 1);
+    _exit(EX_UNAVAILABLE);
+}
+
 // The display named by DISPLAY, opened; throws NoDisplayError.
 Display* openDisplay() {
     const char* name = std::getenv("DISPLAY");
@@ -171,6 +180,7 @@ LiveWindows::LiveWindows(const std::vector<LiveDisplay>& displays)
     Connection& c = *connection_;
     c.display = openDisplay();
     XSetErrorHandler(ignoreError);
+    XSetIOErrorHandler(lostDisplay);
     c.wakeUp = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     const int screen = DefaultScreen(c.display);
     std::vector<Rect> frames;
