@@ -69,7 +69,8 @@ double millisecondsOf(Clock::duration duration) {
 }
 
 // Per iteration: one click, timed to the first look at the pixels that differs; then, outside
-// the timing, until the picture holds. The clicks alternate opening and closing the shelf.
+// the timing, a wait until the picture holds still. The clicks take turns opening and closing
+// the shelf.
 void clickToPicture(benchmark::State& state, LiveWindowRun& run) {
     const LiveWindowRun::Area area = panelArea(run);
     pointAtToggle(run);
@@ -105,7 +106,7 @@ void clickToPicture(benchmark::State& state, LiveWindowRun& run) {
         },
         open ? "the shelf panel after the last click" : "the shelf closed by the last click",
         pictureLimit);
-    state.counters["open_ms"] = opening / static_cast<double>((clicks + 1) / 2);
+    state.counters["open_ms"] = opening / static_cast<double>(std::max((clicks + 1) / 2, 1LL));
     state.counters["close_ms"] = closing / static_cast<double>(std::max(clicks / 2, 1LL));
     state.counters["slowest_ms"] = slowest;
 }
