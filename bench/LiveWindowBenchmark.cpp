@@ -130,7 +130,7 @@ BENCHMARK(BM_ClickToPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 void idleWindow(benchmark::State& state, LiveWindowRun& run) {
     constexpr milliseconds interval(2000);
     run.waitForStill(panelArea(run), milliseconds(500), settleLimit);
-    const ProcessUsage first = ProcessUsage::of(run.programPid());
+    const ProcessUsage first = ProcessUsage::ofTree(run.programPid());
     const auto start = Clock::now();
     for (auto _ : state) {
         const auto intervalStart = Clock::now();
@@ -138,13 +138,14 @@ void idleWindow(benchmark::State& state, LiveWindowRun& run) {
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - intervalStart).count());
         run.checkRunning();  // a program that has ended would look idle
     }
-    const ProcessUsage last = ProcessUsage::of(run.programPid());
+    const ProcessUsage last = ProcessUsage::ofTree(run.programPid());
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.counters["cpu_ms_per_s"] = (last.cpuSeconds - first.cpuSeconds) * 1000 / seconds;
     state.counters["run_ms_per_s"] = (last.runSeconds - first.runSeconds) * 1000 / seconds;
     state.counters["wakeups_per_s"] =
         static_cast<double>(last.contextSwitches - first.contextSwitches) / seconds;
     state.counters["threads"] = last.threads;
+    state.counters["processes"] = last.processes;
 }
 
 void BM_IdleWindow(benchmark::State& state) {

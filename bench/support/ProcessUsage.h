@@ -18,9 +18,13 @@ struct ProcessUsage {
     // that sleeps and is woken counts one, and so does one the scheduler takes the core from.
     long long contextSwitches = 0;
     int threads = 0;
+    int processes = 1;
 
     // Throws std::runtime_error when /proc has no such process or its entry does not read.
     static ProcessUsage of(pid_t pid);
+    // The process and all its descendants now there (a driver and the processes it runs),
+    // summed.
+    static ProcessUsage ofTree(pid_t pid);
 };
 
 }  // namespace quorvane::bench
