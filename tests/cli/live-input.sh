@@ -6,9 +6,9 @@
 # CLOSE-REQUEST is the program that asks a window to close as a window manager does. CASE:
 #   done           the first launch's layout editor (--editor): Done; the window closed
 #   drag           the same, Bluetooth dragged into the hidden section first
-#   closeRequest  as done, the run ended by the window manager's close request
+#   closeRequest   as done, the run ended by the window manager's close request
 #   wheel          the wheel down over the editor's list, then up as far
-#   commandW      option+w, control+w and w leave the editor open, command+w closes it
+#   commandW       option+w, control+w and w leave the editor open, command+w closes it
 #   return         Return presses the editor's default button, Done
 #   escape         the status menu (a right click on the toggle) closed with Escape
 set -u
