@@ -12,6 +12,7 @@ state=$2
 shift 2
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
+trap 'exit 1' INT TERM HUP
 home=$root/home
 watched=$root
 
