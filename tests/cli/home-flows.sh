@@ -8,6 +8,7 @@ program=$1
 python=$2
 flow=$3
 lines=$(dirname "$0")/flows
+scenarios=$(dirname "$0")/../../resources/scenarios
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 home=$root/home
@@ -72,6 +73,9 @@ case $flow in
         ;;
     editorReopen)
         run --scenario "$lines/older-system-no-mouse.json" --editor --script "$lines/editor-reopen.txt"
+        ;;
+    keptOrderAfterQuit)
+        run --scenario "$scenarios/older-system.json" --script "$lines/command-drag-then-quit.txt"
         ;;
     argumentsThenQuit)
         run --app-arguments --reopen-layout-editor --script "$lines/quit-and-open-again.txt"

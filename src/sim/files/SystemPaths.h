@@ -33,6 +33,12 @@ inline std::filesystem::path loginItemsFile(const std::filesystem::path& home) {
            "Library/Application Support/com.apple.backgroundtaskmanagement/LoginItems.plist";
 }
 
+// The order of status items the system keeps before 27.0.0 (the system keeps it, not the
+// application).
+inline std::filesystem::path keptOrderFile(const std::filesystem::path& home) {
+    return systemRoot(home) / "Library/Application Support/com.apple.MenuBar/KeptOrder.plist";
+}
+
 // The application's user defaults, persisted as a property list.
 inline std::filesystem::path userDefaultsFile(const std::filesystem::path& home,
                                               const std::string& bundleIdentifier) {

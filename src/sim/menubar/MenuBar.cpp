@@ -30,14 +30,15 @@ bool leftOf(const PlacedItem& a, const PlacedItem& b) {
 
 MenuBar::MenuBar(Config config, Displays& displays, Applications& applications,
                  ElementTree& elements, Identifiers& identifiers, Scheduler& scheduler,
-                 PositionTableFile& table)
+                 PositionTableFile& table, KeptOrderFile& keptOrderFile)
     : config_(std::move(config)),
       displays_(displays),
       applications_(applications),
       elements_(elements),
       identifiers_(identifiers),
       scheduler_(scheduler),
-      table_(table) {}
+      table_(table),
+      keptOrderFile_(keptOrderFile) {}
 
 void MenuBar::adoptScenarioOrder(const Weights& positions, const std::vector<std::string>& order) {
     // The keys of the extras, left to right as the file lists them.
@@ -53,8 +54,13 @@ void MenuBar::adoptScenarioOrder(const Weights& positions, const std::vector<std
         weights.merge(MenuBarLayout::joiningWeights(positions, rightToLeft, config_.weightOrder));
         table_.createIfMissing(weights);
     } else {
-        keptOrder_ = KeptOrder(order);
+        // What the user arranged on an earlier run stays arranged.
+        const auto recorded = keptOrderFile_.read();
+        keptOrder_ = KeptOrder(recorded.value_or(order));
         keptOrder_.join(listed, KeptOrder::Joining::asListed);
+        if (recorded && keptOrder_.keys() != *recorded) {
+            keepOrder();
+        }
     }
 }
 
@@ -284,7 +290,11 @@ std::vector<LayoutItem> MenuBar::order(std::vector<LayoutItem> items) {
     for (const LayoutItem& item : items) {
         keys.push_back(item.key);
     }
+    const std::size_t known = keptOrder_.keys().size();
     keptOrder_.join(keys, KeptOrder::Joining::eachFurtherLeft);
+    if (keptOrder_.keys().size() != known) {
+        keepOrder();
+    }
     return MenuBarLayout::byKeptOrder(std::move(items), keptOrder_.keys());
 }
 
@@ -346,8 +356,16 @@ void MenuBar::drop(const StatusItemState& dragged, double x) {
     }
     std::stable_sort(shown.begin(), shown.end(),
                      [](const auto& a, const auto& b) { return a.frame.minX() < b.frame.minX(); });
+    const std::vector<std::string> before = keptOrder_.keys();
     keptOrder_.drop(dragged.key(), x, shown);
+    if (keptOrder_.keys() != before) {
+        keepOrder();
+    }
     setNeedsLayout();
+}
+
+void MenuBar::keepOrder() {
+    keptOrderFile_.write(keptOrder_.keys());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,8 +5,9 @@
 //
 // The status items of the menu bar display sit from its right edge leftwards, each as wide as
 // its window, in the order the system keeps: from 27.0.0 on the weights of the position table
-// file, before that a list in memory that command-drags change (MenuBarLayout says where each
-// goes). Items the order does not know yet join at its left end. A layout runs on the main
+// file, before that a list that command-drags change (MenuBarLayout says where each goes), which
+// the system keeps in the home at each change so that it outlives the application's process.
+// Items the order does not know yet join at its left end. A layout runs on the main
 // loop after any change that needs one; editing the file alone changes nothing until then.
 //
 // Guarded by the world's lock. Button actions run on the main loop, without the lock.
@@ -21,6 +22,7 @@
 #include "platform/StatusBar.h"
 #include "sim/apps/Applications.h"
 #include "sim/ax/ElementTree.h"
+#include "sim/files/KeptOrderFile.h"
 #include "sim/files/PositionTableFile.h"
 #include "sim/menubar/KeptOrder.h"
 #include "sim/menubar/MenuBarLayout.h"
@@ -45,13 +47,15 @@ class MenuBar {
     };
 
     MenuBar(Config config, Displays& displays, Applications& applications, ElementTree& elements,
-            Identifiers& identifiers, Scheduler& scheduler, PositionTableFile& table);
+            Identifiers& identifiers, Scheduler& scheduler, PositionTableFile& table,
+            KeptOrderFile& keptOrderFile);
 
     bool usesPositionTable() const { return config_.source == OrderSource::positionTable; }
 
     // The scenario's order, once its applications run: without a table file one is made from
     // `positions` and the extras it does not name (left of them, as listed); the kept order
-    // gets the extras it does not name at its left end, as listed.
+    // starts from the home's record of it, or `order` without one, and gets the extras it lacks
+    // at its left end, as listed.
     void adoptScenarioOrder(const Weights& positions, const std::vector<std::string>& order);
 
     // Items that were not removed.
@@ -113,6 +117,8 @@ class MenuBar {
     std::vector<LayoutItem> order(std::vector<LayoutItem> items);
     // The table's weights with the keys it lacks added, or the last ones while it is damaged.
     Weights currentWeights(const std::vector<LayoutItem>& items);
+    // Writes the kept order to the home, after each change.
+    void keepOrder();
     BarGeometry geometry() const;
     std::string label(const StatusItemState& item) const;
     // The padding a fresh window gets around content of that length.
@@ -125,6 +131,7 @@ class MenuBar {
     Identifiers& identifiers_;
     Scheduler& scheduler_;
     PositionTableFile& table_;
+    KeptOrderFile& keptOrderFile_;
 
     std::map<std::uint64_t, StatusItemState> items_;
     KeptOrder keptOrder_;

@@ -17,6 +17,7 @@ World::World(RunLoop& loop, const Scenario& scenario, Options options)
       scheduler_(loop, mutex_),
       records_(options_.applicationRecords),
       table_(menuBarPositionFile(options_.home)),
+      keptOrderFile_(keptOrderFile(options_.home)),
       grants_(privacyGrantsFile(options_.home)),
       loginItems_(scenario.loginItem, LoginItemsFile(loginItemsFile(options_.home)),
                   bundleIdentifier_),
@@ -29,7 +30,8 @@ World::World(RunLoop& loop, const Scenario& scenario, Options options)
       menuBar_({usesPositionTable() ? MenuBar::OrderSource::positionTable
                                     : MenuBar::OrderSource::keptOrder,
                 scenario.weightOrder, scenario.bundleIdentifier},
-               displays_, applications_, elements_, identifiers_, scheduler_, table_),
+               displays_, applications_, elements_, identifiers_, scheduler_, table_,
+               keptOrderFile_),
       foreignWindows_(windowList_, displays_, applications_, menuBar_, elements_, identifiers_,
                       scheduler_),
       screenMap_(windowList_, displays_, applications_, menuBar_, elements_),

@@ -44,6 +44,7 @@
 #include "sim/apps/ProcessIdentifiers.h"
 #include "sim/apps/ProcessManager.h"
 #include "sim/ax/ElementTree.h"
+#include "sim/files/KeptOrderFile.h"
 #include "sim/files/PositionTableFile.h"
 #include "sim/files/PrivacyGrantsFile.h"
 #include "sim/input/ApplicationPort.h"
@@ -287,6 +288,7 @@ class World {
     Identifiers identifiers_;
     ApplicationRecords records_;
     PositionTableFile table_;
+    KeptOrderFile keptOrderFile_;
     PrivacyGrantsFile grants_;
     LoginItemRegistry loginItems_;
     Permissions permissions_;
