@@ -18,31 +18,6 @@ case=$3
 script=live-input
 . "$(dirname "$0")/live-lib.sh"
 
-has() {
-    live_screen | grep -qF -- "$1"
-}
-lacks() {
-    live_screen > "$root/screen" && ! grep -qF -- "$1" "$root/screen"
-}
-# The editor once it has read the menu bar: Refresh no longer disabled.
-editor_ready() {
-    has 'id Quorvane.editor.refresh label'
-}
-folded() {
-    lacks 'id Quorvane.editor' && has 'off screen:'
-}
-# The pixel at the centre of the first view whose line holds the text.
-centre() {
-    frame=$(live_frame "$1") || return 1
-    set -- $frame
-    live_pixel "$(awk -v x="$1" -v w="$3" 'BEGIN { print x + w / 2 }')" \
-        "$(awk -v y="$2" -v h="$4" 'BEGIN { print y + h / 2 }')"
-}
-click_on() {
-    point=$(centre "$1") || fail "$1 is not on screen"
-    set -- $point
-    xdotool mousemove --window "$window" "$1" "$2" click 1
-}
 scroll_offset() {
     live_screen | sed -n 's/.* scrolled (\([^)]*\)) id Quorvane.editor.scroll.*/\1/p'
 }

@@ -12,6 +12,12 @@
 #                                     whose line holds TEXT on that screen
 #   live_pixel X Y                    "X Y": the window's pixel that shows that global point
 #   live_window                       the window's id
+#   has TEXT, lacks TEXT              whether the last transcript holds the text
+#   centre TEXT                       "X Y": the window's pixel at the centre of the first view
+#                                     whose line holds TEXT
+#   click_on TEXT                     a left click there, in the window $window
+#   editor_ready, folded              the layout editor has read the menu bar; it has closed
+#                                     and the menu bar is folded
 #   $live_table                       the position table of the home $root/home
 #
 # Everything started in the background is started under `setpriv --pdeathsig KILL`, so it dies
@@ -120,4 +126,30 @@ live_pixel() {
 
 live_window() {
     xdotool search --name '^Quorvane' | head -n 1
+}
+
+has() {
+    live_screen | grep -qF -- "$1"
+}
+lacks() {
+    live_screen > "$root/screen" && ! grep -qF -- "$1" "$root/screen"
+}
+# The editor once it has read the menu bar: Refresh no longer disabled.
+editor_ready() {
+    has 'id Quorvane.editor.refresh label'
+}
+folded() {
+    lacks 'id Quorvane.editor' && has 'off screen:'
+}
+# The pixel at the centre of the first view whose line holds the text.
+centre() {
+    frame=$(live_frame "$1") || return 1
+    set -- $frame
+    live_pixel "$(awk -v x="$1" -v w="$3" 'BEGIN { print x + w / 2 }')" \
+        "$(awk -v y="$2" -v h="$4" 'BEGIN { print y + h / 2 }')"
+}
+click_on() {
+    point=$(centre "$1") || fail "$1 is not on screen"
+    set -- $point
+    xdotool mousemove --window "$window" "$1" "$2" click 1
 }
