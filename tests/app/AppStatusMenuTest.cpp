@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/AppDelegateFixture.h"
+#include "sim/files/HomeFolder.h"
 #include "sim/settings/SystemSettings.h"
 #include "sim/windows/MenuTracker.h"
 #include "sim/windows/SimMenu.h"
@@ -64,20 +64,6 @@ class UnflippedButton final : public platform::StatusBarButton {
 
   private:
     platform::StatusBarButton& real_;
-};
-
-// A home folder two desktops share, removed afterwards.
-class StatusMenuHome {
-  public:
-    StatusMenuHome() {
-        std::string pattern = (fs::temp_directory_path() / "quorvane-status-menu-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~StatusMenuHome() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
 };
 
 class AppStatusMenuTest : public AppDelegateTest {
@@ -285,7 +271,7 @@ TEST_F(AppStatusMenuTest, TheLoginItemSwitchesOpenAtLogin) {
 }
 
 TEST_F(AppStatusMenuTest, OpenAtLoginHoldsForTheNextProcessOnTheSameHome) {
-    StatusMenuHome kept;
+    sim::HomeFolder kept = sim::HomeFolder::temporary();
     home = kept.path();
     launchShelfMode();
     rightClickToggle();

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 
 #include <filesystem>
 
 #include "sim/UserInterfaceDesktop.h"
+#include "sim/files/HomeFolder.h"
 
 namespace quorvane::sim::test {
 namespace {
@@ -114,20 +114,6 @@ TEST_F(DesktopUserOutsideTest, QuitNeedsAMainMenuWithCommandQ) {
     EXPECT_TRUE(menuCalls->performed.empty());
 }
 
-// A home folder of the test's own, kept between two desktops and removed afterwards.
-class KeptHome {
-  public:
-    KeptHome() {
-        std::string pattern = (fs::temp_directory_path() / "quorvane-grants-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~KeptHome() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
 struct GrantCase {
     const char* name;
     PrivacyService service;
@@ -154,7 +140,7 @@ class GrantTest : public DesktopTest, public ::testing::WithParamInterface<Grant
         return {held.permissions().accessibilityTrusted, held.permissions().postEventAccess};
     }
 
-    KeptHome home;
+    HomeFolder home = HomeFolder::temporary();
 };
 
 TEST_P(GrantTest, AGrantHoldsAtOnceAndForADesktopBuiltLaterOnTheSameHome) {
@@ -178,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GrantTest, ANewHomeStartsWithWhatTheScenarioSays) {
     startOn(home.path());
     desktop().user().grant(PrivacyService::accessibility);
-    KeptHome other;
+    HomeFolder other = HomeFolder::temporary();
     startOn(other.path());
     EXPECT_EQ(permissions(), (std::pair{false, false}));
 }

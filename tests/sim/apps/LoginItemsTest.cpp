@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "base/StringTable.h"
 #include "sim/SimTestSupport.h"
 #include "sim/UserActionError.h"
+#include "sim/files/HomeFolder.h"
 #include "sim/files/SystemPaths.h"
 #include "sim/settings/SystemSettings.h"
 
@@ -24,20 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::LoginItemError;
 using platform::LoginItemStatus;
-
-// The home both desktops of a test share, removed afterwards.
-class LoginItemsHome {
-  public:
-    LoginItemsHome() {
-        std::string pattern = (fs::temp_directory_path() / "quorvane-login-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~LoginItemsHome() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 class LoginItemsTest : public DesktopTest {
   protected:
@@ -84,7 +70,7 @@ class LoginItemsTest : public DesktopTest {
         return std::nullopt;
     }
 
-    LoginItemsHome home;
+    HomeFolder home = HomeFolder::temporary();
 };
 
 TEST_F(LoginItemsTest, RegisteringEndsAsTheScenarioSaysAndTheSystemKeepsItForALaterDesktop) {

@@ -9,25 +9,12 @@
 
 #include "sim/apps/ApplicationRecords.h"
 #include "sim/apps/ProcessTable.h"
+#include "sim/files/HomeFolder.h"
 
 namespace quorvane::sim {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A private folder of this test's own, removed afterwards.
-class TemporaryFolder {
-  public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quorvane-records-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TemporaryFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 TEST(ProcessTableTest, StatLinesAreReadAfterTheLastParenthesis) {
     struct Case {
@@ -131,7 +118,7 @@ TEST(ApplicationRecordTest, TextNotInTheRecordsFormIsRefused) {
 }
 
 TEST(ApplicationRecordsTest, PublishedRecordsAreReadBackFromPrivateFiles) {
-    TemporaryFolder home;
+    HomeFolder home = HomeFolder::temporary();
     const ApplicationRecords records(home.path() / "applications");
     const ApplicationRecord record = settingsRecord(321);
     ASSERT_TRUE(records.publish(record));
@@ -148,7 +135,7 @@ TEST(ApplicationRecordsTest, PublishedRecordsAreReadBackFromPrivateFiles) {
 }
 
 TEST(ApplicationRecordsTest, FoldersAndFilesOthersCouldChangeAreNeitherReadNorWritten) {
-    TemporaryFolder home;
+    HomeFolder home = HomeFolder::temporary();
     const ApplicationRecords records(home.path() / "applications");
     ASSERT_TRUE(records.publish(settingsRecord(321)));
 
@@ -180,7 +167,7 @@ TEST(ApplicationRecordsTest, FoldersAndFilesOthersCouldChangeAreNeitherReadNorWr
 }
 
 TEST(ApplicationRecordsTest, ARecordSpeaksOnlyForTheProcessThatStartedThenWithThatProgram) {
-    TemporaryFolder home;
+    HomeFolder home = HomeFolder::temporary();
     const ApplicationRecords records(home.path() / "applications");
     const auto self = ProcessTable::process(::getpid());
     ASSERT_TRUE(self);

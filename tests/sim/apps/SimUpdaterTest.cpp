@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdint>
@@ -20,6 +19,7 @@
 #include "base/TaskEnvironment.h"
 #include "sim/Desktop.h"
 #include "sim/UserActionError.h"
+#include "sim/files/HomeFolder.h"
 #include "sim/scenario/Scenario.h"
 
 namespace quorvane::sim::test {
@@ -27,23 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// A home kept across the desktops of one test, removed after it.
-class UpdaterHome {
-  public:
-    UpdaterHome() {
-        std::string pattern = (fs::temp_directory_path() / "quorvane-updates-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~UpdaterHome() {
-        std::error_code error;
-        fs::remove_all(path_, error);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 // Records what the service puts to it, in order, and answers as the test says.
 class RecordingDelegate final : public platform::UpdaterDelegate {
@@ -130,7 +113,7 @@ class SimUpdaterTest : public ::testing::Test {
     bool terminated() { return desktop_->windowSystem().application().isTerminated(); }
 
     TaskEnvironment env;
-    UpdaterHome home;
+    HomeFolder home = HomeFolder::temporary();
     std::unique_ptr<Desktop> desktop_;
     std::unique_ptr<platform::UpdaterController> controller_;
     std::shared_ptr<RecordingDelegate> delegate;

@@ -1,13 +1,14 @@
 #include "sim/files/KeptOrderFile.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "base/PropertyList.h"
 #include "sim/SimTestSupport.h"
+#include "sim/ThreeExtrasScenario.h"
+#include "sim/files/HomeFolder.h"
 #include "sim/files/SystemPaths.h"
 
 namespace quorvane::sim::test {
@@ -23,45 +24,15 @@ const std::string keyC = "status:com.example.tools::c";
 // The extra of an application the scenario does not run.
 const std::string keyX = "status:com.example.late::x";
 
-// Three extras on one 1000-point display; before 27.0.0 the scenario keeps them as B C A, from
-// 27.0.0 on its table puts them as A B C.
+// Before 27.0.0 the scenario keeps the three extras as B C A, from 27.0.0 on its table puts them
+// as A B C.
 std::string keptOrderScenario(std::string_view version) {
-    return std::string(R"({
-      "system": { "version": ")") +
-           std::string(version) + R"(" },
-      "screens": [ { "name": "Main", "frame": [0, 0, 1000, 700] } ],
-      "applications": [
-        { "pid": 310, "name": "Finder", "bundleIdentifier": "com.apple.finder", "frontmost": true,
-          "menus": ["", "Finder"] },
-        { "pid": 320, "name": "Tools", "bundleIdentifier": "com.example.tools",
-          "extras": [
-            { "identifier": "a", "title": "A", "width": 30 },
-            { "identifier": "b", "title": "B", "width": 40 },
-            { "identifier": "c", "title": "C", "width": 50 }
-          ] }
-      ],)" +
-           (version.starts_with("27") ? R"(
-      "positions": { ")" + keyA + R"(": 3, ")" +
-                                            keyB + R"(": 2, ")" + keyC + R"(": 1 })"
-                                      : R"(
-      "order": [")" + keyB + R"(", ")" + keyC +
-                                            R"(", ")" + keyA + R"("])") +
-           "\n    }";
+    return threeExtrasScenario(
+        version,
+        version.starts_with("27")
+            ? R"("positions": { ")" + keyA + R"(": 3, ")" + keyB + R"(": 2, ")" + keyC + R"(": 1 })"
+            : R"("order": [")" + keyB + R"(", ")" + keyC + R"(", ")" + keyA + R"("])");
 }
-
-// A home folder of the test's own, kept between desktops and removed afterwards.
-class KeptOrderHome {
-  public:
-    KeptOrderHome() {
-        std::string pattern = (fs::temp_directory_path() / "quorvane-kept-order-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~KeptOrderHome() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 PropertyList recordOf(const PropertyList& keys) {
     return PropertyList(PropertyList::Dictionary{{"StatusItemOrder", keys}});
@@ -119,7 +90,7 @@ class KeptOrderFileTest : public DesktopTest {
         root.writeFile(keptOrderFile(folder), PropertyList::Format::binary);
     }
 
-    KeptOrderHome home;
+    HomeFolder home = HomeFolder::temporary();
 };
 
 TEST_F(KeptOrderFileTest, ADroppedOrderHoldsForADesktopBuiltLaterOnTheSameHome) {
@@ -135,7 +106,7 @@ TEST_F(KeptOrderFileTest, ADroppedOrderHoldsForADesktopBuiltLaterOnTheSameHome) 
     EXPECT_EQ(shownLabels(), (Labels{"C", "B", "A"}))
         << "the system kept it, whatever the scenario says";
 
-    KeptOrderHome other;
+    HomeFolder other = HomeFolder::temporary();
     startOver(other.path());
     EXPECT_EQ(shownLabels(), (Labels{"B", "C", "A"})) << "a new home starts with the scenario's";
 }
@@ -172,7 +143,7 @@ TEST_F(KeptOrderFileTest, AMalformedRecordIsIgnoredAndReplacedByTheNextChange) {
         {"a key twice", recordOf(keyList({keyC, keyB, keyC, keyA}))},
     };
     for (const auto& c : cases) {
-        KeptOrderHome damaged;
+        HomeFolder damaged = HomeFolder::temporary();
         if (c.root) {
             writeRecord(damaged.path(), *c.root);
         } else {

@@ -6,6 +6,7 @@
 
 #include "base/PropertyList.h"
 #include "sim/SimTestSupport.h"
+#include "sim/ThreeExtrasScenario.h"
 #include "sim/files/SystemPaths.h"
 #include "sim/menubar/MenuBarRenderer.h"
 #include "sim/menubar/SimStatusItem.h"
@@ -13,26 +14,13 @@
 namespace quorvane::sim::test {
 namespace {
 
-// One 1000-point display; Finder's menus end at x = 94. Weights: smaller sits further right.
+// Weights: smaller sits further right.
 std::string threeExtras(std::string_view version = "27.0.0", std::string_view extraPositions = "") {
-    return std::string(R"({
-      "system": { "version": ")") +
-           std::string(version) + R"(" },
-      "screens": [ { "name": "Main", "frame": [0, 0, 1000, 700] } ],
-      "applications": [
-        { "pid": 310, "name": "Finder", "bundleIdentifier": "com.apple.finder", "frontmost": true,
-          "menus": ["", "Finder"] },
-        { "pid": 320, "name": "Tools", "bundleIdentifier": "com.example.tools",
-          "extras": [
-            { "identifier": "a", "title": "A", "width": 30 },
-            { "identifier": "b", "title": "B", "width": 40 },
-            { "identifier": "c", "title": "C", "width": 50 }
-          ] }
-      ],
-      "positions": { "status:com.example.tools::a": 3, "status:com.example.tools::b": 2,
+    return threeExtrasScenario(
+        version,
+        R"("positions": { "status:com.example.tools::a": 3, "status:com.example.tools::b": 2,
                      "status:com.example.tools::c": 1 )" +
-           std::string(extraPositions) + R"( }
-    })";
+            std::string(extraPositions) + " }");
 }
 
 PropertyList::Dictionary readTable(const std::filesystem::path& home) {
