@@ -50,17 +50,21 @@ void LiveSession::waitForEvents(std::chrono::steady_clock::time_point& last) {
 }
 
 void LiveSession::refresh() {
-    sim::DesktopScreen& screen = desktop_.screen();
-    std::string transcript = screen.transcript();
-    if (transcript == shown_ || windows_.isClosed()) {
+    if (windows_.isClosed()) {
         return;
     }
-    shown_ = std::move(transcript);
+    // Drawn after every wake, since not all that is drawn is in the transcript (a dragged
+    // tile's image, the insertion line); the windows send only pictures that changed.
+    sim::DesktopScreen& screen = desktop_.screen();
     const std::size_t displays = std::min(screen.displayCount(), windows_.count());
     for (std::size_t display = 0; display < displays; ++display) {
         windows_.show(display, screen.picture(display));
     }
-    out_ << shown_ << std::flush;
+    std::string transcript = screen.transcript();
+    if (transcript != shown_) {
+        shown_ = std::move(transcript);
+        out_ << shown_ << std::flush;
+    }
 }
 
 bool LiveSession::apply(const LiveInput& input) {

@@ -2,11 +2,11 @@
 
 // A person at the simulated desktop through its live windows: what they do in them goes to the
 // desktop as the real mouse and keyboard, virtual time follows wall time, and the windows are
-// drawn again whenever the screen's transcript changes (which is also printed, for whoever
-// watches standard output). Between changes it sleeps until the person acts, work is posted to
-// the loop, or the loop's next timer is due, and wakes for nothing else. It runs until the
-// application has terminated; closing a window quits the application as command-Q does. Main
-// thread only.
+// drawn again whenever the screen's picture changes (its transcript, when that changes, is
+// printed for whoever watches standard output). Between changes it sleeps until the person acts,
+// work is posted to the loop, or the loop's next timer is due, and wakes for nothing else. It runs
+// until the application has terminated; closing a window quits the application as command-Q does.
+// Main thread only.
 
 #include <chrono>
 #include <optional>
@@ -29,7 +29,7 @@ class LiveSession {
     void run();
 
   private:
-    // Draws and prints the screen when it is not what was last shown.
+    // Draws the screen where its picture changed, and prints its transcript when that did.
     void refresh();
     // Sleeps until something can happen, then moves virtual time on by the wall time slept.
     void waitForEvents(std::chrono::steady_clock::time_point& last);

@@ -255,6 +255,9 @@ void LiveWindows::show(std::size_t index, sim::Bitmap picture) {
         return;
     }
     Window& window = c.windows[index];
+    if (window.picture == picture) {
+        return;
+    }
     window.picture = std::move(picture);
     window.scalePicture();
     c.paint(window);

@@ -52,7 +52,7 @@ class LiveWindows {
     bool isClosed() const { return closed_; }
 
     // Shows the picture (of the display's size) in the display's window and keeps it for
-    // repainting.
+    // repainting; the picture the window shows already is not sent again.
     void show(std::size_t window, sim::Bitmap picture);
     // Returns once input is there, wake() was called, or `limit` has passed (wall time); with no
     // limit, only for the first two.

@@ -38,9 +38,23 @@ drag_bluetooth() {
         xdotool mousemove --window "$window" $((from_x + ($1 - from_x) * step / 12)) \
             $((from_y + ($2 - from_y) * step / 12))
     done
+    follows_the_drag "$1" "$2"
     xdotool mouseup 1
     wait_for 20 bluetooth_hidden || fail "the Bluetooth tile never landed in the hidden section"
     echo "Bluetooth dropped in the hidden section"
+}
+# With the button still down, the window shows where the tile would land: a tile further on
+# in the section moves the insertion line and the tile's image, which the transcript does not
+# hold, so only the window's pixels (read back with xwd) show it.
+follows_the_drag() {
+    wait_for 10 sh -c "xwd -silent -id '$window' > '$root/before'" || fail "no picture to read"
+    xdotool mousemove --window "$window" $(($1 + 90)) "$2"
+    wait_for 10 window_changed || fail "the window never showed the drag move on"
+    echo "the window follows the drag"
+    xdotool mousemove --window "$window" "$1" "$2"
+}
+window_changed() {
+    xwd -silent -id "$window" > "$root/after" && ! cmp -s "$root/before" "$root/after"
 }
 # Whether the Bluetooth tile lies inside the hidden section's frame.
 bluetooth_hidden() {

@@ -29,6 +29,7 @@ class Bitmap {
     int stride() const { return width_ * 4; }
 
     std::string encodePng() const;
+    friend bool operator==(const Bitmap&, const Bitmap&) = default;
     // Throws std::runtime_error when `png` is not a PNG picture.
     static Bitmap decodePng(std::string_view png);
 
