@@ -149,6 +149,7 @@ struct LiveWindows::Window {
 
 struct LiveWindows::Connection {
     Display* display = nullptr;
+    Atom protocols = 0;
     Atom deleteWindow = 0;
     GC gc = nullptr;
     // Written by wake(), read (emptied) by the wait.
@@ -190,6 +191,7 @@ LiveWindows::LiveWindows(const std::vector<LiveDisplay>& displays)
     arrangement_ =
         LiveArrangement::of(frames, {static_cast<double>(DisplayWidth(c.display, screen)),
                                      static_cast<double>(DisplayHeight(c.display, screen))});
+    c.protocols = XInternAtom(c.display, "WM_PROTOCOLS", False);
     c.deleteWindow = XInternAtom(c.display, "WM_DELETE_WINDOW", False);
     for (std::size_t i = 0; i < displays.size(); ++i) {
         c.open(arrangement_.windows[i], displays[i].title);
@@ -342,7 +344,9 @@ std::optional<LiveInput> LiveWindows::translate(const void* given) {
             }
             return std::nullopt;
         case ClientMessage:
-            if (static_cast<Atom>(event.xclient.data.l[0]) != connection_->deleteWindow) {
+            // The window manager's close request; any other message is not for us.
+            if (event.xclient.message_type != connection_->protocols ||
+                static_cast<Atom>(event.xclient.data.l[0]) != connection_->deleteWindow) {
                 return std::nullopt;
             }
             input.kind = LiveInput::Kind::close;

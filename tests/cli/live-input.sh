@@ -7,6 +7,8 @@
 #   done           the first launch's layout editor (--editor): Done; the window closed
 #   drag           the same, Bluetooth dragged into the hidden section first
 #   closeRequest   as done, the run ended by the window manager's close request
+#   otherMessage   a message that is not a close request, with the close request's words, is
+#                  not taken for one: command+w after it still closes the editor
 #   wheel          the wheel down over the editor's list, then up as far
 #   commandW       option+w, control+w and w leave the editor open, command+w closes it
 #   return         Return presses the editor's default button, Done
@@ -97,6 +99,14 @@ case $case in
         ;;
     closeRequest)
         press_done
+        close=request
+        ;;
+    otherMessage)
+        "$close_request" "$window" _QUORVANE_NOT_PROTOCOLS || fail "the message could not be sent"
+        # Taken in order: once command+w has closed the editor, the message before it was seen.
+        xdotool key super+w
+        wait_for 20 folded || fail "the run ended on a message that was no close request"
+        echo "a message of another type closed nothing"
         close=request
         ;;
     wheel)

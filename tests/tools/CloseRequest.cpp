@@ -1,8 +1,10 @@
 // Asks a window to close as a window manager does when its close button is pressed: a
 // WM_PROTOCOLS ClientMessage carrying WM_DELETE_WINDOW, sent to the window itself. (xdotool's
 // windowclose destroys the window instead, which is another way out.)
-//   live_close_request WINDOW
-// WINDOW is the window's id, decimal or 0x hex, as xdotool prints it. Exits 0 once the
+//   live_close_request WINDOW [TYPE]
+// WINDOW is the window's id, decimal or 0x hex, as xdotool prints it. TYPE, the message's type
+// (WM_PROTOCOLS unless given), lets a test send the same words as a message of another kind,
+// which a window must not take for a close request. Exits 0 once the
 // server has taken the message, 1 with a message on a bad id, a missing display, or a window
 // that is not there or does not take the request.
 
@@ -46,8 +48,8 @@ bool takesDeleteRequests(Display* display, Window window, Atom deleteWindow) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        return refuse("usage: live_close_request WINDOW");
+    if (argc != 2 && argc != 3) {
+        return refuse("usage: live_close_request WINDOW [TYPE]");
     }
     char* end = nullptr;
     errno = 0;
@@ -61,7 +63,7 @@ int main(int argc, char** argv) {
     }
     XSetErrorHandler(noteError);
     const auto window = static_cast<Window>(id);
-    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom protocols = XInternAtom(display, argc == 3 ? argv[2] : "WM_PROTOCOLS", False);
     const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     if (!takesDeleteRequests(display, window, deleteWindow) || errorSeen) {
         XCloseDisplay(display);
