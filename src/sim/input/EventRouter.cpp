@@ -38,6 +38,7 @@ void EventRouter::handle(const platform::Event& event, Origin origin) {
     switch (event.type) {
         case EventType::mouseMoved:
             pointer_ = event.location;
+            moved(event);
             break;
         case EventType::leftMouseDragged:
         case EventType::rightMouseDragged:
@@ -111,15 +112,23 @@ void EventRouter::buttonDown(const platform::Event& event, Origin origin) {
 }
 
 bool EventRouter::pressIntoOpenMenu(const platform::Event& event) {
-    if (!port_ || !list_.anyOnScreen(isThisApplicationsMenu)) {
+    const auto menu = openMenuAt(event.location);
+    if (!menu) {
         return false;
     }
-    const auto menu = list_.at(event.location, isThisApplicationsMenu);
     pressedOn_ = PressedOn::thisApplicationsWindow;
-    pressWindow_ = menu ? menu->number : 0;
+    pressWindow_ = *menu;
     handOver(
         [event, number = pressWindow_](ApplicationPort& port) { port.windowEvent(event, number); });
     return true;
+}
+
+std::optional<std::uint32_t> EventRouter::openMenuAt(Point location) const {
+    if (!port_ || !list_.anyOnScreen(isThisApplicationsMenu)) {
+        return std::nullopt;
+    }
+    const auto menu = list_.at(location, isThisApplicationsMenu);
+    return menu ? menu->number : 0;
 }
 
 bool EventRouter::commandDragsItem(const platform::Event& event,
@@ -149,9 +158,24 @@ void EventRouter::pressStatusItem(const platform::Event& event, const StatusItem
 // ---------------------------------------------------------------------------------------------
 // Drags and releases
 
+void EventRouter::moved(const platform::Event& event) {
+    // Its open menu tracks the pointer: the move goes to the menu under it, or to the
+    // application outside them.
+    if (const auto menu = openMenuAt(event.location)) {
+        handOver(
+            [event, number = *menu](ApplicationPort& port) { port.windowEvent(event, number); });
+    }
+}
+
+std::uint32_t EventRouter::pressedWindowAt(Point location) const {
+    // The press may have opened a menu (one of its menu titles) or begun in one; the menu
+    // under the pointer takes the rest of it.
+    return openMenuAt(location).value_or(pressWindow_);
+}
+
 void EventRouter::dragged(const platform::Event& event) {
     if (pressedOn_ == PressedOn::thisApplicationsWindow) {
-        handOver([event, number = pressWindow_](ApplicationPort& port) {
+        handOver([event, number = pressedWindowAt(event.location)](ApplicationPort& port) {
             port.windowEvent(event, number);
         });
     } else if (pressedOn_ == PressedOn::otherApplication) {
@@ -174,7 +198,7 @@ void EventRouter::buttonUp(const platform::Event& event, Origin origin) {
         return;
     }
     if (pressedOn == PressedOn::thisApplicationsWindow) {
-        handOver([event, number = pressWindow_](ApplicationPort& port) {
+        handOver([event, number = pressedWindowAt(event.location)](ApplicationPort& port) {
             port.windowEvent(event, number);
         });
     } else {

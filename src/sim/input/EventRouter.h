@@ -7,7 +7,8 @@
 // it), then to what the system-wide hit test finds: a window by level, then the menu bar (its
 // status items, the application menus). A press on an extra opens or closes its popup or menu
 // when the button is let go on it, and a click anywhere else closes the open popup; a press on
-// one of this application's menu titles opens that menu; a release
+// one of this application's menu titles opens that menu; while one of its menus is open, moves
+// go to it and the rest of a press goes to the menu under the pointer; a release
 // on an enabled row of an extra's menu chooses it. This application's buttons get their action
 // for the events their mask names. Before 27.0.0 a command-drag of a status item along the bar
 // moves it where it is dropped, and a command press on an item is the system's, not the
@@ -84,6 +85,13 @@ class EventRouter {
     void dragged(const platform::Event& event);
     // A press while this application's menu is open; answers whether the menu took it.
     bool pressIntoOpenMenu(const platform::Event& event);
+    // While this application's menu is open: the menu window at `location`, or 0 outside
+    // them; none while no menu of it is open.
+    std::optional<std::uint32_t> openMenuAt(Point location) const;
+    void moved(const platform::Event& event);
+    // Where the rest of a press on this application goes: its menu under the pointer while one
+    // is open, else the window pressed.
+    std::uint32_t pressedWindowAt(Point location) const;
     void pressStatusItem(const platform::Event& event, const StatusItemState& item);
     void releaseStatusItem(const platform::Event& event, const HitTarget& hit);
     // Whether a command press on the item starts the system's drag rather than a click.

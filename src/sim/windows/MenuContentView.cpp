@@ -87,13 +87,29 @@ Size MenuContentView::measureContent(double widthLimit) const {
     return menuSize();
 }
 
-void MenuContentView::mouseUp(const platform::ApplicationEvent& event) {
+std::optional<MenuContentView::Row> MenuContentView::rowAt(
+    const platform::ApplicationEvent& event) const {
     const Point point = convertPointFrom(event.locationInWindow, nullptr);
     for (const Row& row : rows()) {
         if (row.frame.contains(point)) {
-            tracker_.itemClicked(*menu_, *row.item);
-            return;
+            return row;
         }
+    }
+    return std::nullopt;
+}
+
+void MenuContentView::mouseMoved(const platform::ApplicationEvent& event) {
+    const auto row = rowAt(event);
+    tracker_.pointerMoved(menu_.get(), row ? row->item : nullptr);
+}
+
+void MenuContentView::mouseDragged(const platform::ApplicationEvent& event) {
+    mouseMoved(event);
+}
+
+void MenuContentView::mouseUp(const platform::ApplicationEvent& event) {
+    if (const auto row = rowAt(event)) {
+        tracker_.itemClicked(*menu_, *row->item);
     }
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 // What a menu window shows: one row per visible item of its menu, the way the platform lays
-// menus out (rows of 22 points, separators of 11, 5 points above and below). A release on a
-// row tells the menu tracker.
+// menus out (rows of 22 points, separators of 11, 5 points above and below). It tells the menu
+// tracker the row under the pointer as the pointer moves or drags over it, and a release on a
+// row.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "sim/windows/SimMenu.h"
@@ -32,7 +34,7 @@ class MenuContentView final : public SimView {
     bool isFlipped() const override { return true; }
 
     SimMenu& menu() const { return *menu_; }
-    // The item whose submenu is open.
+    // The item drawn highlighted: under the pointer, or with its submenu open.
     const SimMenuItem* highlightedItem() const;
     std::vector<Row> rows() const;
     // The room the menu needs.
@@ -41,6 +43,8 @@ class MenuContentView final : public SimView {
     static std::string keyEquivalentText(const SimMenuItem& item);
 
     bool handlesMouse() const override { return true; }
+    void mouseMoved(const platform::ApplicationEvent& event) override;
+    void mouseDragged(const platform::ApplicationEvent& event) override;
     void mouseUp(const platform::ApplicationEvent& event) override;
 
   protected:
@@ -49,6 +53,9 @@ class MenuContentView final : public SimView {
     bool keepsMeasuredSizes() const override { return false; }
 
   private:
+    // The row under the event's location, if any.
+    std::optional<Row> rowAt(const platform::ApplicationEvent& event) const;
+
     std::shared_ptr<SimMenu> menu_;
     MenuTracker& tracker_;
 };

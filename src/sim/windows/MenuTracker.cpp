@@ -41,7 +41,9 @@ Rect keptOnScreen(Rect frame, const std::optional<platform::Screen>& screen) {
 
 }  // namespace
 
-MenuTracker::~MenuTracker() = default;
+MenuTracker::~MenuTracker() {
+    cancelRest();
+}
 
 AsyncResult<bool> MenuTracker::popUp(std::shared_ptr<SimMenu> menu,
                                      const platform::MenuItem* positioningItem,
@@ -78,7 +80,7 @@ void MenuTracker::open(std::shared_ptr<SimMenu> menu, Point anchor, double posit
     window->setReleasedWhenClosed(false);
     window->setContentView(content);
     window->orderFront();
-    levels_.push_back({std::move(menu), std::move(window), nullptr});
+    levels_.push_back({std::move(menu), std::move(window)});
 }
 
 std::shared_ptr<SimMenu> MenuTracker::rootMenu() const {
@@ -99,21 +101,96 @@ bool MenuTracker::isMenuWindow(std::uint32_t number) const {
 }
 
 const SimMenuItem* MenuTracker::highlightedItem(const SimMenu& menu) const {
-    for (const Level& level : levels_) {
-        if (level.menu.get() == &menu) {
-            return level.highlighted;
+    const auto level = levelOf(&menu);
+    if (!level) {
+        return nullptr;
+    }
+    const Level& found = levels_[*level];
+    return found.pointed ? found.pointed : found.submenuItem;
+}
+
+std::optional<std::size_t> MenuTracker::levelOf(const SimMenu* menu) const {
+    for (std::size_t level = 0; level < levels_.size(); ++level) {
+        if (levels_[level].menu.get() == menu) {
+            return level;
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Following the pointer
+
+void MenuTracker::pointerMoved(const SimMenu* menu, const std::shared_ptr<SimMenuItem>& item) {
+    const auto over = menu ? levelOf(menu) : std::nullopt;
+    for (std::size_t level = 0; level < levels_.size(); ++level) {
+        if (level != over) {
+            levels_[level].pointed = nullptr;
+        }
+    }
+    const bool selectable = over && item && !item->isSeparatorItem() && item->isEnabled();
+    const std::shared_ptr<SimMenuItem> pointed = selectable ? item : nullptr;
+    // Moving within the item it rests on lets the rest go on.
+    if (rest_ && rest_->item != pointed) {
+        cancelRest();
+    }
+    if (over) {
+        pointAt(*over, pointed);
+    }
+}
+
+void MenuTracker::pointAt(std::size_t level, const std::shared_ptr<SimMenuItem>& item) {
+    Level& at = levels_[level];
+    if (at.pointed == item.get()) {
+        return;
+    }
+    at.pointed = item.get();
+    if (!item) {
+        return;
+    }
+    if (at.submenuItem == item.get()) {
+        return;  // back on the item whose submenu is open
+    }
+    closeFrom(level + 1);
+    if (item->submenu()) {
+        rest(level, item);
+    }
+}
+
+void MenuTracker::rest(std::size_t level, std::shared_ptr<SimMenuItem> item) {
+    const RunLoop::TimerId timer =
+        server_.loop().postDelayed(submenuDelay, [this] { restEnded(); });
+    rest_ = Rest{level, std::move(item), timer};
+}
+
+void MenuTracker::restEnded() {
+    // Closing the menu at the rest's level or one above it cancels the rest.
+    if (const auto ended = std::exchange(rest_, std::nullopt)) {
+        openSubmenuOf(ended->level, *ended->item);
+    }
+}
+
+void MenuTracker::cancelRest() {
+    if (const auto cancelled = std::exchange(rest_, std::nullopt)) {
+        server_.loop().cancelTimer(cancelled->timer);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Submenus and choosing
 
 void MenuTracker::openSubmenuOf(std::size_t level, SimMenuItem& item) {
     auto submenu = std::dynamic_pointer_cast<SimMenu>(item.submenu());
     if (!submenu) {
         return;
     }
+    cancelRest();
     closeFrom(level + 1);
-    levels_[level].highlighted = &item;
+    levels_[level].submenuItem = &item;
+    // One row lit: the pointer elsewhere in this menu no longer counts.
+    if (levels_[level].pointed != &item) {
+        levels_[level].pointed = nullptr;
+    }
     submenu->update();
     // Beside the parent menu, its first row level with the item's row.
     const auto& parent = *levels_[level].window;
@@ -156,7 +233,7 @@ void MenuTracker::choose(const std::vector<std::string>& path) {
         if (!item->submenu()) {
             throw std::invalid_argument("the menu item \"" + path[level] + "\" has no submenu");
         }
-        if (levels_.size() <= level + 1 || levels_[level].highlighted != item.get()) {
+        if (levels_.size() <= level + 1 || levels_[level].submenuItem != item.get()) {
             openSubmenuOf(level, *item);
         }
     }
@@ -201,13 +278,16 @@ void MenuTracker::itemClicked(SimMenu& menu, SimMenuItem& item) {
 }
 
 void MenuTracker::closeFrom(std::size_t level) {
+    if (rest_ && rest_->level >= level) {
+        cancelRest();
+    }
     while (levels_.size() > level) {
         Level closing = std::move(levels_.back());
         levels_.pop_back();
         closing.window->orderOut();
     }
     if (level > 0 && level <= levels_.size()) {
-        levels_[level - 1].highlighted = nullptr;
+        levels_[level - 1].submenuItem = nullptr;
     }
 }
 

@@ -182,16 +182,39 @@ void SimApplication::handleDuringMenu(const ApplicationEvent& event) {
     MenuTracker& menus = server_.menus();
     const bool inMenu =
         event.window && menus.isMenuWindow(static_cast<std::uint32_t>(event.window->id));
-    if (event.type == EventType::keyDown && event.keyCode == platform::keyCode::escape) {
-        menus.dismiss();
-    } else if (event.isMouseDown() && !inMenu) {
-        menus.dismiss();
-    } else if (inMenu &&
-               (event.type == EventType::leftMouseUp || event.type == EventType::rightMouseUp)) {
-        if (auto window = server_.window(*event.window)) {
-            window->layoutIfNeeded();
-            window->root().mouseUp(event);
-        }
+    auto window = inMenu ? server_.window(*event.window) : nullptr;
+    if (window) {
+        window->layoutIfNeeded();
+    }
+    switch (event.type) {
+        case EventType::keyDown:
+            if (event.keyCode == platform::keyCode::escape) {
+                menus.dismiss();
+            }
+            return;
+        case EventType::mouseMoved:
+        case EventType::leftMouseDragged:
+        case EventType::rightMouseDragged:
+            // The menus follow the pointer, with the button down or not.
+            if (!window) {
+                menus.pointerMoved(nullptr, nullptr);
+            } else if (event.type == EventType::mouseMoved) {
+                window->root().mouseMoved(event);
+            } else {
+                window->root().mouseDragged(event);
+            }
+            return;
+        case EventType::leftMouseUp:
+        case EventType::rightMouseUp:
+            if (window) {
+                window->root().mouseUp(event);
+            }
+            return;
+        default:
+            if (event.isMouseDown() && !inMenu) {
+                menus.dismiss();
+            }
+            return;
     }
 }
 

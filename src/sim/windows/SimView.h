@@ -131,6 +131,8 @@ class SimView : public virtual platform::View, public std::enable_shared_from_th
     virtual void mouseDown(const platform::ApplicationEvent& event);
     virtual void mouseDragged(const platform::ApplicationEvent& event);
     virtual void mouseUp(const platform::ApplicationEvent& event);
+    // A move with no button down; only views that track the pointer (menus) are sent one.
+    virtual void mouseMoved(const platform::ApplicationEvent& event) { (void)event; }
     // Scrolls the enclosing scroll view unless the view's handler does otherwise.
     void scrollWheel(const platform::ApplicationEvent& event);
 
