@@ -122,9 +122,11 @@ std::optional<std::size_t> MenuTracker::levelOf(const SimMenu* menu) const {
 // Following the pointer
 
 void MenuTracker::pointerMoved(const SimMenu* menu, const std::shared_ptr<SimMenuItem>& item) {
-    const auto over = menu ? levelOf(menu) : std::nullopt;
+    const std::optional<std::size_t> over = menu ? levelOf(menu) : std::nullopt;
+    // No level's index when the pointer is over none of them.
+    const std::size_t overLevel = over.value_or(levels_.size());
     for (std::size_t level = 0; level < levels_.size(); ++level) {
-        if (level != over) {
+        if (level != overLevel) {
             levels_[level].pointed = nullptr;
         }
     }
