@@ -145,11 +145,8 @@ class SessionRun {
     // its status items leave the menu bar, also when it first finishes what it is doing.
     static void quit(TaskEnvironment& env, sim::Desktop& desktop) {
         sim::SimApplication& application = desktop.windowSystem().application();
-        if (application.isTerminated()) {
-            return;
-        }
         application.terminate();
-        env.runUntil([&] { return !application.isAwaitingTerminationReply(); });
+        application.awaitTerminationReply(env);
     }
 
     SessionReport playLines(InputLines& lines, sim::ScriptPlayer& player, TaskEnvironment& env,
@@ -169,7 +166,9 @@ class SessionRun {
             if (status != exitStatus::success) {
                 firstFailure_ = firstFailure_ == exitStatus::success ? status : firstFailure_;
             }
-            settleTermination(env, application);
+            // The line that asked for a termination the application put off is the one after
+            // which the process ends.
+            application.awaitTerminationReply(env);
             if (application.isTerminated()) {
                 return gone(
                     newInstance_ ? SessionReport::Ending::relaunched : SessionReport::Ending::quit,
@@ -181,14 +180,6 @@ class SessionRun {
             }
         }
         return ended(firstFailure_);
-    }
-
-    // A termination the application put off (to finish what it was doing) is waited for, so
-    // that the line that asked for it is the one after which the process ends.
-    static void settleTermination(TaskEnvironment& env, sim::SimApplication& application) {
-        if (application.isAwaitingTerminationReply()) {
-            env.runUntil([&] { return !application.isAwaitingTerminationReply(); });
-        }
     }
 
     static SessionReport ended(int status) {
@@ -238,22 +229,18 @@ SessionReport failedStart(const std::string& message, int status) {
     return report;
 }
 
-// The scenario as the process reads it; none (with the reason printed) when it cannot.
-std::optional<sim::Scenario> loadScenario(const SessionArguments& arguments,
-                                          SessionReport& failed) {
-    try {
-        return sim::Scenario::load(arguments.scenario);
-    } catch (const sim::ScenarioError& error) {
-        failed = failedStart(error.what(), exitStatus::ofScenario(error));
-        return std::nullopt;
-    }
-}
-
-// Runs the process's session; what the desktop cannot be built from ends it with a report.
+// Plays the process's session on the scenario; a scenario that cannot be read, or a desktop
+// that cannot be built from it, ends the process with a report instead.
 template <typename Play>
-SessionReport guarded(const SessionArguments& arguments, Play play) {
+SessionReport playOnScenario(const SessionArguments& arguments, Play play) {
+    sim::Scenario scenario;
     try {
-        return play();
+        scenario = sim::Scenario::load(arguments.scenario);
+    } catch (const sim::ScenarioError& error) {
+        return failedStart(error.what(), exitStatus::ofScenario(error));
+    }
+    try {
+        return play(scenario);
     } catch (const sim::ScenarioError& error) {
         return failedStart(arguments.scenario.string() + ": " + error.what(), exitStatus::badInput);
     } catch (const live::NoDisplayError& error) {
@@ -264,18 +251,11 @@ SessionReport guarded(const SessionArguments& arguments, Play play) {
     }
 }
 
-SessionReport playLiveSession(const SessionArguments& arguments) {
-    SessionReport failed;
-    const std::optional<sim::Scenario> scenario = loadScenario(arguments, failed);
-    if (!scenario) {
-        return failed;
-    }
-    return guarded(arguments, [&] { return SessionRun(arguments).playLive(*scenario); });
-}
-
 SessionReport playSession(const SessionArguments& arguments) {
     if (arguments.input == SessionArguments::Input::liveWindows) {
-        return playLiveSession(arguments);
+        return playOnScenario(arguments, [&](const sim::Scenario& scenario) {
+            return SessionRun(arguments).playLive(scenario);
+        });
     }
     std::optional<InputLines> lines;
     if (arguments.script) {
@@ -290,13 +270,9 @@ SessionReport playSession(const SessionArguments& arguments) {
     } else {
         lines = InputLines::ofDescriptor(STDIN_FILENO, arguments.firstLine);
     }
-    SessionReport failed;
-    const std::optional<sim::Scenario> scenario = loadScenario(arguments, failed);
-    if (!scenario) {
-        return failed;
-    }
-    return guarded(arguments,
-                   [&] { return SessionRun(arguments).play(std::move(*lines), *scenario); });
+    return playOnScenario(arguments, [&](const sim::Scenario& scenario) {
+        return SessionRun(arguments).play(std::move(*lines), scenario);
+    });
 }
 
 }  // namespace

@@ -126,11 +126,8 @@ void LiveSession::applyKey(const LiveInput& input) {
 
 void LiveSession::quit() {
     sim::SimApplication& application = desktop_.windowSystem().application();
-    if (application.isTerminated()) {
-        return;
-    }
     application.terminate();
-    env_.runUntil([&] { return !application.isAwaitingTerminationReply(); });
+    application.awaitTerminationReply(env_);
 }
 
 }  // namespace quorvane::live

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/TaskEnvironment.h"
+
 #include "base/RunLoop.h"
 #include "sim/windows/SimEventMonitors.h"
 #include "sim/windows/SimMenu.h"
@@ -62,6 +64,12 @@ void SimApplication::terminate() {
             return;
         case platform::TerminateReply::cancel:
             return;
+    }
+}
+
+void SimApplication::awaitTerminationReply(TaskEnvironment& env) const {
+    if (awaitingReply_) {
+        env.runUntil([this] { return !awaitingReply_; });
     }
 }
 

@@ -19,6 +19,10 @@
 
 #include "platform/Application.h"
 
+namespace quorvane {
+class TaskEnvironment;
+}
+
 namespace quorvane::sim {
 
 class SimEventMonitors;
@@ -65,6 +69,9 @@ class SimApplication final : public platform::Application {
     void setSession(std::function<void()> session) { session_ = std::move(session); }
     bool isTerminated() const { return terminated_; }
     bool isAwaitingTerminationReply() const { return awaitingReply_; }
+    // For the person at the desk: runs `env` (whose loop this application runs on) until a
+    // termination the application put off, to finish what it was doing, has been answered.
+    void awaitTerminationReply(TaskEnvironment& env) const;
 
   private:
     bool dispatch(platform::ApplicationEvent event, const std::function<void()>* deliver);
