@@ -23,19 +23,23 @@ namespace {
 // Points one notch of the wheel scrolls.
 constexpr double wheelStep = 10;
 
+// The X modifiers and the simulated keyboard's, in the order sim::Keyboard writes them.
+struct Modifier {
+    unsigned mask;
+    platform::EventFlags flag;
+    const char* name;
+};
+constexpr Modifier modifiers[] = {{ShiftMask, platform::eventFlags::shift, "shift"},
+                                  {ControlMask, platform::eventFlags::control, "control"},
+                                  {Mod1Mask, platform::eventFlags::option, "option"},
+                                  {Mod4Mask, platform::eventFlags::command, "command"}};
+
 platform::EventFlags flagsOf(unsigned state) {
     platform::EventFlags flags = 0;
-    if (state & ShiftMask) {
-        flags |= platform::eventFlags::shift;
-    }
-    if (state & ControlMask) {
-        flags |= platform::eventFlags::control;
-    }
-    if (state & Mod1Mask) {
-        flags |= platform::eventFlags::option;
-    }
-    if (state & Mod4Mask) {
-        flags |= platform::eventFlags::command;
+    for (const Modifier& modifier : modifiers) {
+        if (state & modifier.mask) {
+            flags |= modifier.flag;
+        }
     }
     return flags;
 }
@@ -77,12 +81,9 @@ std::string keyName(KeySym symbol) {
 // The combination as sim::Keyboard writes it: modifiers first, joined by "+".
 std::string combinationOf(const std::string& key, unsigned state) {
     std::string text;
-    for (const auto& [mask, name] : {std::pair{ShiftMask, "shift"},
-                                     {ControlMask, "control"},
-                                     {Mod1Mask, "option"},
-                                     {Mod4Mask, "command"}}) {
-        if (state & mask) {
-            text += std::string(name) + "+";
+    for (const Modifier& modifier : modifiers) {
+        if (state & modifier.mask) {
+            text += std::string(modifier.name) + "+";
         }
     }
     return text + key;
