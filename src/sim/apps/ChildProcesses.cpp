@@ -64,7 +64,7 @@ std::optional<ChildProcesses::Started> ChildProcesses::start(const std::string& 
         reapers_.emplace_back([this, pid] { reap(pid); });
     }
     if (!kernel || !date || !executable) {
-        signal(pid, SIGKILL);
+        discard(pid);
         return std::nullopt;
     }
     return Started{pid, RealProcess{*executable, kernel->startTicks, *date}};
@@ -83,6 +83,9 @@ void ChildProcesses::reap(std::int32_t pid) {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        if (discarded_.erase(pid) > 0) {
+            return;
+        }
     }
     scheduler_.postUnderLock([this, pid] {
         if (ended_) {
@@ -94,6 +97,13 @@ void ChildProcesses::reap(std::int32_t pid) {
 bool ChildProcesses::signal(std::int32_t pid, int signal) {
     std::lock_guard lock(mutex_);
     return running_.contains(pid) && ::kill(pid, signal) == 0;
+}
+
+void ChildProcesses::discard(std::int32_t pid) {
+    std::lock_guard lock(mutex_);
+    if (running_.contains(pid) && ::kill(pid, SIGKILL) == 0) {
+        discarded_.insert(pid);
+    }
 }
 
 bool ChildProcesses::isRunning(std::int32_t pid) {

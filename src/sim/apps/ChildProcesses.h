@@ -10,8 +10,8 @@
 // lock held). Destroying this part ends every child that still runs and waits for it: nothing
 // outlives the simulated system that started it.
 //
-// The world's lock guards the calls; the waiting threads share only `running_`, under a lock of
-// its own.
+// The world's lock guards the calls; the waiting threads share only `running_` and
+// `discarded_`, under a lock of their own.
 
 #include <csignal>
 #include <cstdint>
@@ -54,6 +54,10 @@ class ChildProcesses {
 
     // Sends the signal to a child that has not been reaped; false for any other process.
     bool signal(std::int32_t pid, int signal);
+    // Ends a child the simulated system will not run an application in (one given an
+    // identifier the simulation uses already): its end is not reported, since the identifier
+    // may name another application.
+    void discard(std::int32_t pid);
     bool isRunning(std::int32_t pid);
 
   private:
@@ -64,6 +68,7 @@ class ChildProcesses {
     std::function<void(std::int32_t)> ended_;
     std::mutex mutex_;
     std::set<std::int32_t> running_;
+    std::set<std::int32_t> discarded_;
     std::vector<std::thread> reapers_;
 };
 

@@ -31,13 +31,8 @@ std::int32_t ProcessManager::start(const ScenarioApplication& described) {
 std::int32_t ProcessManager::startProcess(const ScenarioApplication& described) {
     const auto termination = described.refusesTermination ? ChildProcesses::Termination::ignored
                                                           : ChildProcesses::Termination::honoured;
-    auto started = children_.start(described.name.value_or("Application"), termination);
+    auto started = startChild(described.name.value_or("Application"), termination);
     if (!started) {
-        return 0;
-    }
-    // The machine's identifier may be one the simulation gave away already.
-    if (!applications_.isAvailable(started->pid)) {
-        children_.signal(started->pid, SIGKILL);
         return 0;
     }
     ScenarioApplication withPid = described;
@@ -54,6 +49,21 @@ std::int32_t ProcessManager::startProcess(const ScenarioApplication& described) 
     applications_.announce(WorkspaceNotification::didLaunchApplication, application);
     menuBar_.setNeedsLayout();
     return application.pid;
+}
+
+std::optional<ChildProcesses::Started> ProcessManager::startChild(
+    const std::string& name, ChildProcesses::Termination termination) {
+    // The machine's identifiers come round again, and one may be an identifier the simulation
+    // gave away already (the scenario's, or this application's): that child makes way for
+    // another, as the real system never hands out an identifier in use.
+    for (int attempt = 0; attempt < childAttempts; ++attempt) {
+        auto started = children_.start(name, termination);
+        if (!started || applications_.isAvailable(started->pid)) {
+            return started;
+        }
+        children_.discard(started->pid);
+    }
+    return std::nullopt;
 }
 
 void ProcessManager::activate(std::int32_t pid) {

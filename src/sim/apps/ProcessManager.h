@@ -8,6 +8,8 @@
 // world's lock.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "sim/apps/Applications.h"
 #include "sim/apps/ChildProcesses.h"
@@ -45,7 +47,13 @@ class ProcessManager {
     void ended(std::int32_t pid);
 
   private:
+    // How many children are tried for one application before its launch fails.
+    static constexpr int childAttempts = 8;
+
     void activateNext();
+    // A real process whose identifier the simulation does not use yet.
+    std::optional<ChildProcesses::Started> startChild(const std::string& name,
+                                                      ChildProcesses::Termination termination);
 
     Applications& applications_;
     MenuBar& menuBar_;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "base/PropertyList.h"
@@ -269,6 +271,46 @@ TEST_F(SystemSettingsTest, AHiddenNewInstanceIsARealProcessWhoseStateOthersCanRe
         env, [&] { return !desktop_->workspace().runningApplication(pid); }));
     EXPECT_FALSE(records.stored(pid));
     EXPECT_EQ(heard.size(), 1u);
+}
+
+// The machine's process identifiers come round again: a real process may be given one that a
+// simulated application holds. The kernel hands out the one after its last, which (in this
+// process's namespace, and only with the right to) a test can set, so that the hidden
+// instance's first process is given the holder's identifier.
+TEST_F(SystemSettingsTest, AnIdentifierASimulatedApplicationHoldsIsNotGivenTwice) {
+    std::int64_t last = 0;
+    std::ifstream("/proc/sys/kernel/ns_last_pid") >> last;
+    std::int64_t maximum = 0;
+    std::ifstream("/proc/sys/kernel/pid_max") >> maximum;
+    std::int32_t holder = 0;
+    for (std::int64_t candidate = last + 200; candidate < maximum; ++candidate) {
+        if (!std::filesystem::exists("/proc/" + std::to_string(candidate))) {
+            holder = static_cast<std::int32_t>(candidate);
+            break;
+        }
+    }
+    std::ofstream next("/proc/sys/kernel/ns_last_pid");
+    if (holder == 0 || !next) {
+        GTEST_SKIP() << "the next process identifier cannot be set here";
+    }
+    std::string json = scenario();
+    json.replace(json.find("\"frontmost\": true }"), std::string("\"frontmost\": true }").size(),
+                 "\"frontmost\": true },\n    { \"pid\": " + std::to_string(holder) +
+                     ", \"name\": \"Holder\", \"bundleIdentifier\": \"com.example.holder\" }");
+    start(json);
+
+    next << holder - 1 << std::flush;
+    const auto opened = open(hiddenNewInstance());
+    ASSERT_TRUE(opened) << "the launch must not fail on the simulation's own identifiers";
+    EXPECT_NE(opened->processIdentifier, holder);
+    // The process that met the holder's identifier is gone, and its end ended nothing.
+    ASSERT_TRUE(quorvane::test::waitForRealProcesses(env, [holder] {
+        const auto kernel = ProcessTable::process(holder);
+        return !kernel || kernel->parent != ::getpid();
+    }));
+    env.runUntilIdle();
+    EXPECT_TRUE(desktop_->workspace().runningApplication(holder)) << "Holder still runs";
+    EXPECT_TRUE(desktop_->workspace().runningApplication(opened->processIdentifier));
 }
 
 TEST_F(SystemSettingsTest, OpeningThePaneStartsAnInstanceOnlyWhereTheSystemWould) {
