@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include <filesystem>
 
 #include "sim/UserInterfaceDesktop.h"
@@ -33,15 +32,6 @@ class MenuCalls final : public platform::MenuTarget {
 
 class DesktopUserOutsideTest : public UserInterfaceDesktopTest {
   protected:
-    std::string refusal(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const UserActionError& error) {
-            return error.what();
-        }
-        return "done";
-    }
-
     // A main menu: the application menu with "Quit Quorvane" (command-Q) unless `withQuit` is
     // false, and a File menu with "Close" (command-W).
     void setMainMenu(bool withQuit = true) {

@@ -6,11 +6,13 @@
 // "Busy", "More" with the submenu "Deep", "Quit"). This application runs too, with nothing
 // shown yet; the helpers make a shelf-like panel with a button and a status item of its own.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "sim/SimTestSupport.h"
+#include "sim/UserActionError.h"
 #include "sim/windows/SimWindow.h"
 
 namespace quorvane::sim::test {
@@ -60,6 +62,16 @@ class UserInterfaceDesktopTest : public DesktopTest {
     SimEventMonitors& monitors() { return desktop().windowSystem().eventMonitors(); }
     WindowServer& server() { return desktop().windowSystem().server(); }
     DesktopUser& user() { return desktop().user(); }
+
+    // What a user action refuses, or "done" when it is done.
+    static std::string refusal(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const UserActionError& error) {
+            return error.what();
+        }
+        return "done";
+    }
 
     // A non-activating panel at the pop-up menu level with one button, "Quorvane.panel.button",
     // shown (not key); its delegate is `panelDelegate`.

@@ -51,15 +51,6 @@ class OpenPanelSheetTest : public UserInterfaceDesktopTest {
         env.runUntilIdle();
     }
 
-    std::string refusal(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const UserActionError& error) {
-            return error.what();
-        }
-        return "done";
-    }
-
   public:
     fs::path folder;
 
